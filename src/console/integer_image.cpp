@@ -1,0 +1,64 @@
+#include "console/integer_image.h"
+
+#include <algorithm>
+
+namespace velmorick {
+
+namespace {
+
+// The magnitude as unsigned, so that -2147483648 has a magnitude too.
+std::uint32_t magnitude(std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  return value < 0 ? 0U - bits : bits;
+}
+
+// Writes the digits of n in base just before end; returns where they start.
+char* put_digits(char* end, std::uint32_t n, std::uint32_t base) {
+  static constexpr char digit_chars[] = "0123456789ABCDEF";
+  do {
+    *--end = digit_chars[n % base];
+    n /= base;
+  } while (n != 0);
+  return end;
+}
+
+// Copies the image into the field, with blanks to its left up to width.
+void right_align(const char* begin, const char* end, int width, image_buffer& out) {
+  const auto length = static_cast<std::size_t>(end - begin);
+  const auto field = std::max(length, static_cast<std::size_t>(width));
+  const auto blanks = field - length;
+  std::fill_n(out.text, blanks, ' ');
+  std::copy(begin, end, out.text + blanks);
+  out.length = field;
+}
+
+// Room for a sign, a base, two marks and 32 binary digits.
+constexpr std::size_t scratch_size = 40;
+
+}  // namespace
+
+void set_image_integer(std::int32_t value, image_buffer& image) {
+  set_image_width_integer(value, 0, image);
+}
+
+void set_image_width_integer(std::int32_t value, int width, image_buffer& image) {
+  char scratch[scratch_size];
+  char* const end = scratch + scratch_size;
+  char* begin = put_digits(end, magnitude(value), 10);
+  if (value < 0) *--begin = '-';
+  right_align(begin, end, width, image);
+}
+
+void set_image_based_integer(std::int32_t value, int width, int base, image_buffer& image) {
+  char scratch[scratch_size];
+  char* const end = scratch + scratch_size;
+  char* begin = end;
+  *--begin = '#';
+  begin = put_digits(begin, magnitude(value), static_cast<std::uint32_t>(base));
+  *--begin = '#';
+  begin = put_digits(begin, static_cast<std::uint32_t>(base), 10);
+  if (value < 0) *--begin = '-';
+  right_align(begin, end, width, image);
+}
+
+}  // namespace velmorick

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+
+#include "console/text_stream.h"
+
+namespace velmorick {
+
+inline constexpr std::size_t field_capacity = 255;
+
+// The characters of one integer field as they were taken from the input.
+struct field_buffer {
+  char text[field_capacity] = {};
+  std::size_t fill = 0;    // characters held, at most 255
+  std::size_t loaded = 0;  // characters taken from the input, all counted
+};
+
+// Takes from the input, one character at a time, every character that can
+// continue an integer, and pushes back the first one that cannot.
+// Returns the fill index.
+std::size_t load_integer(text_stream* file, field_buffer& field);
+
+// The steps of load_integer.
+bool load(text_stream* file, field_buffer& field, char accepted);
+bool load(text_stream* file, field_buffer& field, char accepted1, char accepted2);
+bool load_digits(text_stream* file, field_buffer& field);
+bool load_extended_digits(text_stream* file, field_buffer& field);
+void store_char(text_stream* file, char c, field_buffer& field);
+
+}  // namespace velmorick

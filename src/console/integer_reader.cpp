@@ -1,0 +1,41 @@
+#include "console/integer_reader.h"
+
+#include "console/integer_loader.h"
+#include "console/integer_scanner.h"
+#include "failure/raise.h"
+
+namespace velmorick {
+
+namespace {
+
+constexpr const char* bad_integer = "a-tiinio:89 instantiated at a-inteio:18";
+
+std::int32_t read_integer(text_stream* file) {
+  field_buffer field;
+  const std::size_t last = load_integer(file, field);
+  // A longer field could not be held whole; its value would be wrong.
+  if (field.loaded > field_capacity) raise_exception(&constraint_error, "field too long");
+  std::size_t ptr = 0;
+  const std::int32_t item = scan_integer(field.text, ptr, last);
+  check_end_of_field(last, ptr);
+  return item;
+}
+
+}  // namespace
+
+void check_end_of_field(std::size_t last, std::size_t ptr) {
+  if (ptr < last) raise_exception(&data_error, "a-tigeau:59");
+}
+
+exception_occurrence reader_error(const exception_occurrence& raised) {
+  if (raised.id == &constraint_error) return make_occurrence(&data_error, bad_integer);
+  return raised;
+}
+
+std::int32_t get(text_stream* file) {
+  return with_conversion(&reader_error, [file] { return read_integer(file); });
+}
+
+std::int32_t get() { return get(current_input()); }
+
+}  // namespace velmorick

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+
+namespace velmorick {
+
+// The one seam between the console layer and the operating system: a
+// standard stream as the platform's text-mode standard I/O offers it.
+class platform_stream {
+ public:
+  static constexpr int end_of_input = -1;
+  static constexpr int read_failed = -2;
+
+  // The next byte (0 to 255) with the platform's text-mode translation
+  // (a CR LF pair arrives as one LF), end_of_input, or read_failed.
+  virtual int read_byte() = 0;
+  // Gives back the byte just read; false when the stream refuses it.
+  virtual bool unread_byte(int byte) = 0;
+  // True only when all n bytes went out.
+  virtual bool write_block(const char* data, std::size_t n) = 0;
+  virtual bool write_char(char c) = 0;
+  // The stream's descriptor is a regular disk file.
+  virtual bool is_regular_file() = 0;
+  // From now on every byte written reaches the operating system before the
+  // write returns.
+  virtual void make_unbuffered() = 0;
+
+ protected:
+  constexpr platform_stream() = default;
+  ~platform_stream() = default;
+};
+
+struct platform_streams {
+  platform_stream* input;
+  platform_stream* output;
+  platform_stream* error;
+};
+
+// The platform's standard input, output and error.
+platform_streams platform_standard_streams();
+
+// Makes a write that the platform cannot complete come back as a failed
+// write, where the platform would otherwise end the process with a signal
+// (a pipe whose reader has gone, a file past its size limit).
+void report_write_failures();
+
+}  // namespace velmorick

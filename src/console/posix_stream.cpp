@@ -1,0 +1,122 @@
+#include "console/posix_stream.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmorick {
+
+namespace {
+
+// A descriptor left in non-blocking mode by whoever started us: wait for it
+// instead of taking "try again" for a failure.
+void wait_for(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+constinit posix_stream standard_input_stream{STDIN_FILENO};
+constinit posix_stream standard_output_stream{STDOUT_FILENO};
+constinit posix_stream standard_error_stream{STDERR_FILENO};
+
+}  // namespace
+
+int posix_stream::read_byte() {
+  if (pushed_ != nothing_pushed) {
+    const int byte = pushed_;
+    pushed_ = nothing_pushed;
+    return byte;
+  }
+  // Text mode: a CR LF pair arrives as one LF, a lone CR as itself.
+  const int c = next_raw();
+  if (c == '\r' && peek_raw() == '\n') return next_raw();
+  return c;
+}
+
+bool posix_stream::unread_byte(int byte) {
+  if (pushed_ != nothing_pushed || byte < 0) return false;
+  pushed_ = byte;
+  return true;
+}
+
+int posix_stream::next_raw() {
+  const int status = peek_raw();
+  if (status >= 0) ++pos_;
+  return status;
+}
+
+int posix_stream::peek_raw() {
+  if (pos_ == end_) {
+    const int status = fill();
+    if (status < 0) return status;
+  }
+  return block_[pos_];
+}
+
+int posix_stream::fill() {
+  if (at_end_) return end_of_input;
+  for (;;) {
+    const ssize_t n = ::read(fd_, block_, block_size);
+    if (n > 0) {
+      pos_ = 0;
+      end_ = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (n == 0) {
+      at_end_ = true;
+      return end_of_input;
+    }
+    if (errno == EINTR) continue;
+    if (would_block()) {
+      wait_for(fd_, POLLIN);
+      continue;
+    }
+    return read_failed;
+  }
+}
+
+bool posix_stream::write_block(const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t written = ::write(fd_, data, n);
+    if (written > 0) {
+      data += written;
+      n -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && would_block()) {
+      wait_for(fd_, POLLOUT);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool posix_stream::write_char(char c) { return write_block(&c, 1); }
+
+bool posix_stream::is_regular_file() {
+  struct stat status {};
+  return ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void posix_stream::make_unbuffered() {
+  // Nothing to do: writes go straight to the descriptor.
+}
+
+platform_streams platform_standard_streams() {
+  return {&standard_input_stream, &standard_output_stream, &standard_error_stream};
+}
+
+void report_write_failures() {
+  (void)std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace velmorick

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "console/text_stream.h"
+
+namespace velmorick {
+
+inline constexpr int end_of_input = platform_stream::end_of_input;
+
+// Which phase a read belongs to decides the message of a failed read.
+enum class read_phase { skipping, loading };
+
+// The next character, or end_of_input; a failed read raises device_error.
+int getc(text_stream* file, read_phase phase);
+// Gives back the character just read; end_of_input is not given back.
+void ungetc(int c, text_stream* file);
+
+// The next character that is not a line or page terminator, keeping the
+// counters; end of input raises end_error.
+int get_character(text_stream* file);
+
+// Passes over blanks and terminators and leaves the first other character
+// in the input.
+void load_skip(text_stream* file);
+
+}  // namespace velmorick

@@ -1,0 +1,112 @@
+#include "console/text_output.h"
+
+#include <algorithm>
+
+#include "console/integer_image.h"
+#include "failure/raise.h"
+
+namespace velmorick {
+
+namespace {
+
+// put_line sends at most this much text with its terminator in one block.
+constexpr std::size_t line_block = 512;
+
+void check_output(const text_stream* file) {
+  if (file == nullptr) raise_exception(&status_error, "s-fileio:187");
+  if (file->mode == file_mode::in_file) raise_exception(&mode_error, "s-fileio:189");
+}
+
+// A field is never split across lines.
+void check_on_one_line(text_stream* file, std::size_t length) {
+  if (file->line_length == 0) return;
+  const auto field = static_cast<count>(length);
+  if (field > file->line_length) raise_exception(&layout_error, "a-tigeau:83");
+  if (file->col + field - 1 > file->line_length) new_line(file, 1);
+}
+
+void put_bounded(text_stream* file, std::string_view text) {
+  for (const char c : text) {
+    if (file->col > file->line_length) new_line(file, 1);
+    putc(c, file);
+    ++file->col;
+  }
+}
+
+void make_image(std::int32_t item, int width, int base, image_buffer& image) {
+  if (width < 0 || width > max_field_width || base < 2 || base > 16) {
+    raise_exception(&constraint_error, "integer field width or base out of range");
+  }
+  if (base != 10) {
+    set_image_based_integer(item, width, base, image);
+  } else if (width == 0) {
+    set_image_integer(item, image);
+  } else {
+    set_image_width_integer(item, width, image);
+  }
+}
+
+}  // namespace
+
+void putc(char c, text_stream* file) {
+  if (!file->handle->write_char(c)) raise_exception(&device_error, "a-textio:1194");
+}
+
+void write_buf(text_stream* file, const char* data, std::size_t n) {
+  if (n > 0 && !file->handle->write_block(data, n)) raise_exception(&device_error, "s-fileio:1083");
+}
+
+void put(text_stream* file, std::string_view text) {
+  check_output(file);
+  if (text.empty()) return;
+  if (file->line_length > 0) return put_bounded(file, text);
+  write_buf(file, text.data(), text.size());
+  file->col += static_cast<count>(text.size());
+}
+
+void put(std::string_view text) { put(current_output(), text); }
+
+void put_line(text_stream* file, std::string_view text) {
+  check_output(file);
+  if (file->line_length > 0) {
+    put(file, text);
+    return new_line(file, 1);
+  }
+  if (text.size() > line_block) {
+    const std::size_t head = text.size() - line_block;
+    write_buf(file, text.data(), head);
+    text.remove_prefix(head);
+  }
+  char block[line_block + 1];
+  std::copy(text.begin(), text.end(), block);
+  block[text.size()] = '\n';
+  ++file->line;
+  write_buf(file, block, text.size() + 1);
+  file->col = 1;
+}
+
+void put_line(std::string_view text) { put_line(current_output(), text); }
+
+void new_line(text_stream* file, count spacing) {
+  if (spacing < 1) raise_exception(&constraint_error, "a-textio:901 explicit raise");
+  check_output(file);
+  for (count i = 0; i < spacing; ++i) {
+    putc('\n', file);
+    ++file->line;
+  }
+  file->col = 1;
+}
+
+void new_line(count spacing) { new_line(current_output(), spacing); }
+
+void put(text_stream* file, std::int32_t item, int width, int base) {
+  image_buffer image;
+  make_image(item, width, base, image);
+  check_output(file);
+  check_on_one_line(file, image.length);
+  put(file, {image.text, image.length});
+}
+
+void put(std::int32_t item, int width, int base) { put(current_output(), item, width, base); }
+
+}  // namespace velmorick

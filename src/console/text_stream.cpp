@@ -1,0 +1,135 @@
+#include "console/text_stream.h"
+
+#include "console/text_output.h"
+#include "failure/raise.h"
+#include "failure/runtime_state.h"
+
+namespace velmorick {
+
+namespace {
+
+constinit text_stream standard_input_record;
+constinit text_stream standard_output_record;
+constinit text_stream standard_error_record;
+
+constinit text_stream* current_input_stream = nullptr;
+constinit text_stream* current_output_stream = nullptr;
+constinit text_stream* current_error_stream = nullptr;
+
+// The list of open streams. With one thread, the lock that would guard it
+// has nothing to do, so there is none.
+constinit text_stream* open_files_head = nullptr;
+
+void set_up(text_stream& record, platform_stream* handle, file_mode mode) {
+  record.handle = handle;
+  record.mode = mode;
+  record.is_regular_file = handle->is_regular_file();
+  record.is_standard_stream = true;
+  record.text_mode = true;
+}
+
+void chain_file(text_stream& record) {
+  record.next_open = open_files_head;
+  open_files_head = &record;
+}
+
+void unchain_file(text_stream* file) {
+  for (text_stream** link = &open_files_head; *link != nullptr; link = &(*link)->next_open) {
+    if (*link == file) {
+      *link = file->next_open;
+      file->next_open = nullptr;
+      return;
+    }
+  }
+}
+
+void require_stream(const text_stream* file) {
+  if (file == nullptr) raise_exception(&status_error, "s-fileio:163");
+}
+
+void clear_selection(const text_stream* file) {
+  for (text_stream** selection : {&current_input_stream, &current_output_stream, &current_error_stream}) {
+    if (*selection == file) {
+      *selection = nullptr;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+text_stream* standard_input() { return &standard_input_record; }
+text_stream* standard_output() { return &standard_output_record; }
+text_stream* standard_error() { return &standard_error_record; }
+
+text_stream* current_input() { return current_input_stream; }
+text_stream* current_output() { return current_output_stream; }
+text_stream* current_error() { return current_error_stream; }
+
+text_stream* open_files() { return open_files_head; }
+
+void init_standard_streams() {
+  report_write_failures();
+  init_standard_streams(platform_standard_streams());
+}
+
+void init_standard_streams(platform_streams handles) {
+  standard_input_record = text_stream{};
+  standard_output_record = text_stream{};
+  standard_error_record = text_stream{};
+  current_input_stream = &standard_input_record;
+  current_output_stream = &standard_output_record;
+  current_error_stream = &standard_error_record;
+  open_files_head = nullptr;
+
+  set_up(standard_error_record, handles.error, file_mode::out_file);
+  set_up(standard_input_record, handles.input, file_mode::in_file);
+  set_up(standard_output_record, handles.output, file_mode::out_file);
+
+  chain_file(standard_input_record);
+  chain_file(standard_output_record);
+  chain_file(standard_error_record);
+
+  standard_output_record.handle->make_unbuffered();
+  standard_error_record.handle->make_unbuffered();
+}
+
+void terminate_line(text_stream* file) {
+  require_stream(file);
+  if (file->mode == file_mode::in_file) return;
+  if (file->col != 1) {
+    new_line(file, 1);
+  } else if (!file->is_standard_stream && file->mode == file_mode::out_file && file->line == 1 &&
+             file->page == 1) {
+    // An empty output file still holds one line terminator.
+    new_line(file, 1);
+  }
+}
+
+void close(text_stream*& file) {
+  require_stream(file);
+  clear_selection(file);
+  terminate_line(file);
+  // A standard stream keeps its handle open and its record alive.
+  unchain_file(file);
+  file = nullptr;
+}
+
+void finalize() {
+  if (runtime_finalized) return;
+  runtime_finalized = true;
+  for (text_stream* file = open_files_head; file != nullptr;) {
+    text_stream* next = file->next_open;
+    close(file);
+    file = next;
+  }
+}
+
+count col(const text_stream& file) { return file.col; }
+count line(const text_stream& file) { return file.line; }
+count page(const text_stream& file) { return file.page; }
+count line_length(const text_stream& file) { return file.line_length; }
+count page_length(const text_stream& file) { return file.page_length; }
+file_mode mode(const text_stream& file) { return file.mode; }
+
+}  // namespace velmorick

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+#include "console/platform_stream.h"
+
+namespace velmorick {
+
+enum class file_mode { in_file, inout_file, out_file, append_file };
+
+// Counters are 64-bit: a line of more than 2^31 characters cannot
+// overflow them.
+using count = std::int64_t;
+
+// One open text stream and its page, line and column bookkeeping.
+struct text_stream {
+  platform_stream* handle = nullptr;
+  file_mode mode = file_mode::in_file;
+  bool is_regular_file = false;
+  bool is_standard_stream = false;
+  bool text_mode = false;
+  count page = 1;
+  count line = 1;
+  count col = 1;
+  count line_length = 0;  // 0: unbounded
+  count page_length = 0;  // 0: unbounded
+  text_stream* next_open = nullptr;  // the link of open_files
+};
+
+text_stream* standard_input();
+text_stream* standard_output();
+text_stream* standard_error();
+
+text_stream* current_input();
+text_stream* current_output();
+text_stream* current_error();
+
+// Newest first; nullptr when no stream is open.
+text_stream* open_files();
+
+// Makes the three standard streams ready on the platform's standard
+// streams, or on the given ones.
+void init_standard_streams();
+void init_standard_streams(platform_streams handles);
+
+// Ends a partly written last line of an output stream.
+void terminate_line(text_stream* file);
+// Empties the caller's reference afterwards.
+void close(text_stream*& file);
+// Closes every open stream, at most once per process.
+void finalize();
+
+count col(const text_stream& file);
+count line(const text_stream& file);
+count page(const text_stream& file);
+count line_length(const text_stream& file);
+count page_length(const text_stream& file);
+file_mode mode(const text_stream& file);
+
+}  // namespace velmorick

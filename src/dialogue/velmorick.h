@@ -1,0 +1,12 @@
+#pragma once
+
+namespace velmorick {
+
+// The exit status of a complete run.
+inline int exit_status = 0;
+
+// The dialogue: seven turns of prompt, read, insert and print, then the
+// closing text without a line terminator.
+void velmorick();
+
+}  // namespace velmorick

@@ -1,0 +1,133 @@
+#include "failure/posix_fault_handler.h"
+
+#include <cfenv>
+#include <csignal>
+
+#include <sys/uio.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include "failure/raise.h"
+
+// The handler does the whole failure path itself, from the signal frame:
+// it maps the fault, applies the conversions that the interrupted code had
+// in force, finalizes, reports and calls _exit. It never returns and never
+// throws, so no unwinding has to cross the signal frame, and everything on
+// that path is plain code over static data plus write and _exit, which are
+// async-signal-safe. It runs on an alternate stack so that a stack overflow
+// can be reported.
+
+namespace velmorick {
+
+namespace {
+
+// How far below the stack pointer a stack access may reach: the largest
+// frame the program touches without probing is far smaller.
+constexpr std::uintptr_t below_sp_window = 64 * 1024;
+
+constexpr std::size_t alternate_stack_size = 64 * 1024;
+alignas(16) char alternate_stack[alternate_stack_size];
+
+std::uintptr_t main_stack_top = 0;
+
+volatile std::sig_atomic_t handling_fault = 0;
+
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+// A misaligned access faults only while the alignment-check flag is set;
+// the failure path copies bytes without caring for alignment.
+void clear_alignment_check() {
+#if defined(__x86_64__)
+  asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
+#endif
+}
+
+std::uintptr_t stack_pointer(const void* context) {
+#if defined(__x86_64__)
+  return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
+#else
+  (void)context;
+  return 0;
+#endif
+}
+
+void SEH_error_handler(int signo, siginfo_t* info, void* context) {
+  clear_alignment_check();
+  if (handling_fault != 0) _exit(1);  // a fault on the failure path itself
+  handling_fault = 1;
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const bool overflow = signo == SIGSEGV && is_stack_overflow(address, stack_pointer(context), main_stack_top);
+  const fault_code code = classify_signal(signo, info->si_code, overflow);
+  const fault_error error = map_fault(code, code == fault_code::access_violation && access_address_test(address));
+  raise_from_signal_handler(error.id, error.message);
+}
+
+fault_code classify_code(int signo, int si_code) {
+  switch (signo) {
+    case SIGSEGV:
+      return fault_code::access_violation;
+    case SIGFPE:
+      if (si_code == FPE_INTDIV) return fault_code::int_divide_by_zero;
+      if (si_code == FPE_INTOVF) return fault_code::int_overflow;
+      break;
+    case SIGBUS:
+      if (si_code == BUS_ADRALN) return fault_code::datatype_misalignment;
+      break;
+    case SIGILL:
+      if (si_code == ILL_PRVOPC) return fault_code::priv_instruction;
+      break;
+    case SIGTRAP:
+      if (si_code == TRAP_TRACE) return fault_code::single_step;
+      break;
+    default:
+      break;
+  }
+  return fault_code::other;
+}
+
+}  // namespace
+
+fault_code classify_signal(int signo, int si_code, bool stack_overflow) {
+  if (si_code <= 0) return fault_code::other;
+  if (signo == SIGSEGV && stack_overflow) return fault_code::stack_overflow;
+  return classify_code(signo, si_code);
+}
+
+bool is_stack_overflow(std::uintptr_t address, std::uintptr_t sp, std::uintptr_t stack_top) {
+  const std::uintptr_t lowest = sp > below_sp_window ? sp - below_sp_window : 0;
+  return address >= lowest && address < stack_top;
+}
+
+bool access_address_test(std::uintptr_t address) {
+  constexpr std::uintptr_t distance = 4096;
+  if (address % 4 != 0 || address > UINTPTR_MAX - distance) return false;
+  // Reading through the kernel tells whether the byte is readable without
+  // faulting again.
+  char byte = 0;
+  iovec local{&byte, 1};
+  iovec remote{reinterpret_cast<void*>(address + distance), 1};
+  return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1;
+}
+
+void reset_floating_point() {
+  // The default environment masks every floating-point exception.
+  (void)std::fesetenv(FE_DFL_ENV);
+}
+
+void install_SEH_handler() {
+  main_stack_top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  stack_t stack{};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = alternate_stack_size;
+  (void)sigaltstack(&stack, nullptr);
+
+  struct sigaction action {};
+  action.sa_sigaction = SEH_error_handler;
+  // SA_NODEFER: a fault inside the handler reaches the re-entry guard
+  // instead of killing the process with the signal still blocked.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (const int signo : fault_signals) (void)sigaction(signo, &action, nullptr);
+}
+
+}  // namespace velmorick

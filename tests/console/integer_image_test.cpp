@@ -1,0 +1,54 @@
+#include "console/integer_image.h"
+
+#include <climits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace velmorick {
+namespace {
+
+std::string image(std::int32_t value, int width, int base) {
+  image_buffer buffer{};
+  if (base != 10) {
+    set_image_based_integer(value, width, base, buffer);
+  } else if (width == 0) {
+    set_image_integer(value, buffer);
+  } else {
+    set_image_width_integer(value, width, buffer);
+  }
+  return {buffer.text, buffer.length};
+}
+
+TEST(integer_image, fields) {
+  const struct {
+    std::int32_t value;
+    int width;
+    int base;
+    const char* field;
+  } cases[] = {
+      {0, 11, 10, "          0"},
+      {5, 11, 10, "          5"},
+      {-1, 11, 10, "         -1"},
+      {2147483647, 11, 10, " 2147483647"},
+      {INT_MIN, 11, 10, "-2147483648"},
+      {123456, 3, 10, "123456"},
+      {-7, 0, 10, "-7"},
+      {0, 0, 10, "0"},
+      {INT_MIN, 0, 10, "-2147483648"},
+      {255, 0, 16, "16#FF#"},
+      {-5, 9, 2, "  -2#101#"},
+      {INT_MIN, 0, 2, "-2#10000000000000000000000000000000#"},
+      {0, 0, 8, "8#0#"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(image(c.value, c.width, c.base), c.field) << c.value << " width " << c.width << " base " << c.base;
+  }
+}
+
+TEST(integer_image, widest_field_is_all_blanks_but_the_digit) {
+  EXPECT_EQ(image(9, 255, 10), std::string(254, ' ') + "9");
+}
+
+}  // namespace
+}  // namespace velmorick

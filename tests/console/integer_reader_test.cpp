@@ -1,0 +1,205 @@
+#include "console/integer_reader.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console_fixture.h"
+#include "failure/exception_data.h"
+
+namespace velmorick::testing {
+namespace {
+
+constexpr const char* bad = "a-tiinio:89 instantiated at a-inteio:18";
+
+struct outcome {
+  std::optional<std::int32_t> value;
+  std::string error;  // "NAME : message" when get raised
+};
+
+std::ostream& operator<<(std::ostream& os, const outcome& o) {
+  if (o.value) return os << *o.value;
+  return os << o.error;
+}
+
+bool operator==(const outcome& a, const outcome& b) { return a.value == b.value && a.error == b.error; }
+
+outcome value(std::int32_t v) { return {v, {}}; }
+outcome error(const exception_data& kind, const char* message) {
+  return {std::nullopt, std::string(printed_name(&kind)) + " : " + message};
+}
+
+class reader : public console_fixture {
+ protected:
+  outcome read() {
+    try {
+      return value(get());
+    } catch (const exception_occurrence& raised) {
+      return {std::nullopt, std::string(printed_name(raised.id)) + " : " + std::string(raised.message())};
+    }
+  }
+};
+
+struct reader_case {
+  std::string input;
+  outcome result;
+  std::string left;
+};
+
+const reader_case cases[] = {
+    {"42\n", value(42), "\n"},
+    {"  -7\n", value(-7), "\n"},
+    {"\t42\n", value(42), "\n"},
+    {"+5\n", value(5), "\n"},
+    {"0012\n", value(12), "\n"},
+    {"-0\n", value(0), "\n"},
+    {"1_000\n", value(1000), "\n"},
+    {"1__0\n", error(data_error, bad), "_0\n"},
+    {"1_\n", error(data_error, bad), "\n"},
+    {"_1\n", error(data_error, bad), "_1\n"},
+    {"1_E2\n", error(data_error, bad), "\n"},
+    {"16#FF#\n", value(255), "\n"},
+    {"16#ff#\n", value(255), "\n"},
+    {"16#F_F#\n", value(255), "\n"},
+    {"2#101#\n", value(5), "\n"},
+    {"8:17:\n", value(15), "\n"},
+    {"16:FF#\n", error(data_error, bad), "#\n"},
+    {"16#FF\n", error(data_error, bad), "\n"},
+    {"12#\n", error(data_error, "a-tigeau:59"), "\n"},
+    {"16##\n", error(data_error, "a-tigeau:59"), "\n"},
+    {"16#_F#\n", error(data_error, "a-tigeau:59"), "_F#\n"},
+    {"2#102#\n", error(data_error, bad), "\n"},
+    {"1#0#\n", error(data_error, bad), "\n"},
+    {"17#0#\n", error(data_error, bad), "\n"},
+    {"16#FF#E1\n", value(4080), "\n"},
+    {"2#1#E3\n", value(8), "\n"},
+    {"2E3\n", value(2000), "\n"},
+    {"2e+3\n", value(2000), "\n"},
+    {"1E9\n", value(1000000000), "\n"},
+    {"1E10\n", error(data_error, bad), "\n"},
+    {"3E9\n", error(data_error, bad), "\n"},
+    {"0E99999999999\n", value(0), "\n"},
+    {"1E-1\n", error(data_error, "a-tigeau:59"), "\n"},
+    {"12E\n", error(data_error, "a-tigeau:59"), "\n"},
+    {"1E+\n", error(data_error, "a-tigeau:59"), "\n"},
+    {"1E2E3\n", value(100), "E3\n"},
+    {"2147483647\n", value(2147483647), "\n"},
+    {"2147483648\n", error(data_error, bad), "\n"},
+    {"-2147483648\n", value(INT32_MIN), "\n"},
+    {"-2147483649\n", error(data_error, bad), "\n"},
+    {"4294967295\n", error(data_error, bad), "\n"},
+    {"4294967296\n", error(data_error, bad), "\n"},
+    {"-16#80000000#\n", value(INT32_MIN), "\n"},
+    {"16#80000000#\n", error(data_error, bad), "\n"},
+    {"16#7FFF_FFFF#\n", value(INT32_MAX), "\n"},
+    {"16#1_0000_0000#\n", error(data_error, bad), "\n"},
+    {"99999999999E-1\n", error(data_error, bad), "\n"},
+    {"99999999999#1#\n", error(data_error, bad), "\n"},
+    {"- 5\n", error(data_error, bad), " 5\n"},
+    {"-\n", error(data_error, bad), "\n"},
+    {"+\n", error(data_error, bad), "\n"},
+    {"--5\n", error(data_error, bad), "-5\n"},
+    {"abc\n", error(data_error, bad), "abc\n"},
+    {"E5\n", error(data_error, bad), "E5\n"},
+    {"12abc\n", value(12), "abc\n"},
+    {"0x10\n", value(0), "x10\n"},
+    {"3.5\n", value(3), ".5\n"},
+    {"12 34\n", value(12), " 34\n"},
+    {"12\r\n", value(12), "\r\n"},  // the fake does no text-mode translation
+    {"\n\n  \t\n7\n", value(7), "\n"},
+    {"", error(end_error, "a-textio:409"), ""},
+    {"  \n\t\n", error(end_error, "a-textio:409"), ""},
+    {"42", value(42), ""},
+    {"\f42\n", error(data_error, bad), "\f42\n"},
+    {"1E1_0\n", error(data_error, bad), "\n"},
+    {"2#1#E1_\n", error(data_error, bad), "\n"},
+    {"10#1#E+2\n", value(100), "\n"},
+    {"16#e#E1\n", value(224), "\n"},
+    {"16#E#E1\n", value(224), "\n"},
+    {"8#8#\n", error(data_error, bad), "\n"},
+    {"16#1G#\n", error(data_error, bad), "G#\n"},
+    {"1E214748364\n", error(data_error, bad), "\n"},
+    {"0#1#\n", error(data_error, bad), "\n"},
+};
+
+TEST_F(reader, reads_each_spelling_and_leaves_the_rest) {
+  for (const auto& c : cases) {
+    start(c.input);
+    EXPECT_EQ(read(), c.result) << "input: " << ::testing::PrintToString(c.input);
+    EXPECT_EQ(in.unread(), c.left) << "input: " << ::testing::PrintToString(c.input);
+  }
+}
+
+TEST_F(reader, next_call_reads_what_the_field_left) {
+  const struct {
+    std::string input;
+    outcome first;
+    outcome second;
+  } pairs[] = {
+      {"12abc\n", value(12), error(data_error, bad)},
+      {"0x10\n", value(0), error(data_error, bad)},
+      {"3.5\n", value(3), error(data_error, bad)},
+      {"12 34\n", value(12), value(34)},
+      {"42", value(42), error(end_error, "a-textio:409")},
+      {"5\t3\n", value(5), value(3)},
+      {"1E2E3\n", value(100), error(data_error, bad)},
+  };
+  for (const auto& p : pairs) {
+    start(p.input);
+    EXPECT_EQ(read(), p.first) << p.input;
+    EXPECT_EQ(read(), p.second) << p.input;
+  }
+}
+
+TEST_F(reader, form_feed_is_a_page_break_only_in_a_regular_file) {
+  start("\f42\n");
+  in.regular_file = true;
+  standard_input()->is_regular_file = true;
+  EXPECT_EQ(read(), value(42));
+  EXPECT_EQ(standard_input()->page, 2);
+  EXPECT_EQ(standard_input()->line, 1);
+}
+
+TEST_F(reader, long_fields) {
+  const struct {
+    std::string input;
+    outcome result;
+  } fields[] = {
+      {std::string(300, '1') + "\n", error(data_error, bad)},
+      // Holding only the first 254 and the last character would read 2.
+      {std::string(298, '0') + "42\n", error(data_error, bad)},
+      {std::string(254, '0') + "7\n", value(7)},
+      {std::string(256, '0') + "\n", error(data_error, bad)},
+      {"-" + std::string(253, '0') + "9\n", value(-9)},
+  };
+  for (const auto& f : fields) {
+    start(f.input);
+    EXPECT_EQ(read(), f.result) << f.input.size() << " characters";
+    EXPECT_EQ(in.unread(), "\n") << "every character of the field is taken";
+    EXPECT_EQ(standard_input()->col, static_cast<count>(f.input.size()));
+  }
+}
+
+TEST_F(reader, counts_columns_and_lines_of_what_it_takes) {
+  start("\n\n  123 x");
+  EXPECT_EQ(read(), value(123));
+  EXPECT_EQ(standard_input()->line, 3);
+  EXPECT_EQ(standard_input()->col, 6);  // two blanks and three digits taken
+}
+
+TEST_F(reader, failed_reads_are_device_errors_by_phase) {
+  start("  12\n");
+  in.fail_read_at = 1;
+  EXPECT_EQ(read(), error(device_error, "a-textio:778"));
+  start("  12\n");
+  in.fail_read_at = 3;
+  EXPECT_EQ(read(), error(device_error, "a-tigeau:101"));
+  start("12\n");
+  in.refuse_unread = true;
+  EXPECT_EQ(read(), error(device_error, "a-tigeau:471"));
+}
+
+}  // namespace
+}  // namespace velmorick::testing

@@ -1,0 +1,103 @@
+#include "console/posix_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace velmorick {
+namespace {
+
+// A pipe holding the given bytes, its write end closed.
+int pipe_with(const std::string& bytes) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const bool whole = ::write(fds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(fds[1]);
+  return whole ? fds[0] : -1;
+}
+
+std::string read_all(posix_stream& stream) {
+  std::string got;
+  for (int c = stream.read_byte(); c >= 0; c = stream.read_byte()) got += static_cast<char>(c);
+  return got;
+}
+
+TEST(posix_stream, text_mode_line_ends) {
+  const struct {
+    std::string raw;
+    std::string delivered;
+  } cases[] = {
+      {"12\r\n34\r\n", "12\n34\n"},
+      {"a\rb", "a\rb"},
+      {"a\r\r\nb", "a\r\nb"},
+      {"x\r", "x\r"},
+      {"\n\r\n\n", "\n\n\n"},
+  };
+  for (const auto& c : cases) {
+    const int fd = pipe_with(c.raw);
+    ASSERT_GE(fd, 0);
+    posix_stream stream(fd);
+    EXPECT_EQ(read_all(stream), c.delivered) << ::testing::PrintToString(c.raw);
+    EXPECT_EQ(stream.read_byte(), platform_stream::end_of_input) << "the end of input stays";
+    ::close(fd);
+  }
+}
+
+TEST(posix_stream, a_crlf_split_across_blocks_is_still_one_lf) {
+  std::string raw(4095, 'x');
+  raw += "\r\n7";
+  const int fd = pipe_with(raw);
+  ASSERT_GE(fd, 0);
+  posix_stream stream(fd);
+  EXPECT_EQ(read_all(stream), std::string(4095, 'x') + "\n7");
+  ::close(fd);
+}
+
+TEST(posix_stream, one_byte_of_push_back) {
+  const int fd = pipe_with("ab");
+  ASSERT_GE(fd, 0);
+  posix_stream stream(fd);
+  EXPECT_EQ(stream.read_byte(), 'a');
+  EXPECT_TRUE(stream.unread_byte('a'));
+  EXPECT_FALSE(stream.unread_byte('a'));
+  EXPECT_EQ(stream.read_byte(), 'a');
+  EXPECT_EQ(stream.read_byte(), 'b');
+  ::close(fd);
+}
+
+TEST(posix_stream, failures) {
+  posix_stream closed(-1);
+  EXPECT_EQ(closed.read_byte(), platform_stream::read_failed);
+  EXPECT_FALSE(closed.write_block("x", 1));
+  EXPECT_FALSE(closed.is_regular_file());
+
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  posix_stream device(full);
+  EXPECT_FALSE(device.write_block("abc", 3));
+  EXPECT_FALSE(device.write_char('\n'));
+  EXPECT_FALSE(device.is_regular_file());
+  ::close(full);
+
+  const int dir = ::open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  posix_stream directory(dir);
+  EXPECT_EQ(directory.read_byte(), platform_stream::read_failed);
+  ::close(dir);
+}
+
+TEST(posix_stream, regular_file) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  posix_stream stream(::fileno(file));
+  EXPECT_TRUE(stream.is_regular_file());
+  EXPECT_TRUE(stream.write_block("hello", 5));
+  std::fclose(file);
+}
+
+}  // namespace
+}  // namespace velmorick

@@ -1,0 +1,64 @@
+#include "console/text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "console/text_output.h"
+#include "console_fixture.h"
+#include "failure/exception_data.h"
+
+namespace velmorick::testing {
+namespace {
+
+class text_stream_test : public console_fixture {};
+
+TEST_F(text_stream_test, start_up_state) {
+  out.regular_file = true;
+  init_standard_streams({&in, &out, &err});
+  EXPECT_EQ(current_input(), standard_input());
+  EXPECT_EQ(current_output(), standard_output());
+  EXPECT_EQ(current_error(), standard_error());
+  EXPECT_EQ(open_files(), standard_error());
+  EXPECT_EQ(standard_error()->next_open, standard_output());
+  EXPECT_EQ(standard_output()->next_open, standard_input());
+  EXPECT_EQ(mode(*standard_input()), file_mode::in_file);
+  EXPECT_EQ(mode(*standard_output()), file_mode::out_file);
+  EXPECT_FALSE(standard_input()->is_regular_file);
+  EXPECT_TRUE(standard_output()->is_regular_file);
+  EXPECT_TRUE(out.unbuffered);
+  EXPECT_TRUE(err.unbuffered);
+  EXPECT_FALSE(in.unbuffered);
+}
+
+TEST_F(text_stream_test, finalize_ends_a_partial_line_once) {
+  put("this Program ended normally");
+  EXPECT_EQ(col(*standard_output()), 28);
+  finalize();
+  finalize();
+  EXPECT_EQ(out.written(), "this Program ended normally\n");
+  EXPECT_TRUE(err.writes.empty());
+  EXPECT_EQ(open_files(), nullptr);
+  EXPECT_EQ(current_output(), nullptr);
+  EXPECT_EQ(current_input(), nullptr);
+}
+
+TEST_F(text_stream_test, finalize_at_line_start_writes_nothing) {
+  put_line("done");
+  finalize();
+  EXPECT_EQ(out.written(), "done\n");
+}
+
+TEST_F(text_stream_test, a_failed_terminator_stops_the_closing) {
+  put("x");
+  out.fail_write_at = 1;
+  try {
+    finalize();
+    FAIL() << "nothing raised";
+  } catch (const exception_occurrence& raised) {
+    EXPECT_EQ(raised.id, &device_error);
+    EXPECT_EQ(raised.message(), "a-textio:1194");
+  }
+  EXPECT_EQ(open_files(), standard_output()) << "standard_input was never reached";
+}
+
+}  // namespace
+}  // namespace velmorick::testing

@@ -1,0 +1,36 @@
+#pragma once
+
+// Standard output of a complete run with 5, 3, 9, 3, -2, 7 and 0, the final
+// line terminator included.
+inline constexpr const char* golden_run =
+    "This program takes in 7 integers and organizes them in ascending order as it takes them. "
+    "The prompts provide instructions.\n"
+    "Enter the value you wish to add to the list. \n"
+    "\n"
+    "This is the List\n"
+    "          5\n"
+    "Enter the value you wish to add to the list. \n"
+    "\n"
+    "This is the List\n"
+    "          3          5\n"
+    "Enter the value you wish to add to the list. \n"
+    "\n"
+    "This is the List\n"
+    "          3          5          9\n"
+    "Enter the value you wish to add to the list. \n"
+    "\n"
+    "This is the List\n"
+    "          3          3          5          9\n"
+    "Enter the value you wish to add to the list. \n"
+    "\n"
+    "This is the List\n"
+    "         -2          3          3          5          9\n"
+    "Enter the value you wish to add to the list. \n"
+    "\n"
+    "This is the List\n"
+    "         -2          3          3          5          7          9\n"
+    "Enter the value you wish to add to the list. \n"
+    "\n"
+    "This is the List\n"
+    "         -2          0          3          3          5          7          9\n"
+    "this Program ended normally\n";
