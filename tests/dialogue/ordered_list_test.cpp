@@ -58,7 +58,6 @@ TEST(ordered_list, new_cell_is_ready_to_link) {
   EXPECT_EQ(c->value, -4);
   EXPECT_EQ(c->next, nullptr);
   EXPECT_EQ(c->preset, 7);
-  delete c;
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+# The two commands of a fresh clone: `make run` builds and starts the
+# program, `make check` builds and runs every test (plain and sanitized).
+
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+SANITIZE := build/sanitize
+
+.PHONY: run build check check-release check-sanitize clean
+
+run: build
+	@$(RELEASE)/src/velmorick
+
+build:
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+check: check-release check-sanitize
+
+check-release: build
+	ctest --test-dir $(RELEASE) --output-on-failure -j $(JOBS)
+
+check-sanitize:
+	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE) -j $(JOBS)
+	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,200 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace velmorick::e2e {
+
+namespace {
+
+struct temp_file {
+  std::string path;
+  int fd = -1;
+
+  temp_file() {
+    char name[] = "/tmp/velmorick-e2e-XXXXXX";
+    fd = ::mkstemp(name);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    path = name;
+  }
+  ~temp_file() {
+    if (fd >= 0) ::close(fd);
+    ::unlink(path.c_str());
+  }
+  std::string contents() const {
+    std::string all;
+    char buf[4096];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+      if (n <= 0) return all;
+      all.append(buf, static_cast<std::size_t>(n));
+      at += n;
+    }
+  }
+};
+
+void write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) throw std::runtime_error("writing the child's input failed");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Child side: put fd on target, or close target when fd < 0.
+void place(int fd, int target) {
+  if (fd < 0) {
+    ::close(target);
+  } else if (fd != target) {
+    ::dup2(fd, target);
+    ::close(fd);
+  }
+}
+
+// Reads both pipes until they close or the deadline passes.
+bool drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open_count = (out_fd >= 0) + (err_fd >= 0);
+  while (open_count > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (::poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[4096];
+      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string report(const std::string& name, const std::string& message) {
+  return "\nraised " + name + (message.empty() ? "" : " : " + message) + "\n";
+}
+
+run_result run_program(const std::string& path, const run_options& options) {
+  temp_file input_file;
+  temp_file output_file;
+  int in_pipe[2] = {-1, -1};
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+
+  int child_in = -1;
+  switch (options.in) {
+    case input_kind::pipe:
+      if (options.input.size() > 65536) throw std::runtime_error("input too large for a pipe");
+      if (::pipe(in_pipe) != 0) throw std::runtime_error("pipe failed");
+      write_all(in_pipe[1], options.input);
+      ::close(in_pipe[1]);
+      child_in = in_pipe[0];
+      break;
+    case input_kind::file:
+      write_all(input_file.fd, options.input);
+      child_in = ::open(input_file.path.c_str(), O_RDONLY);
+      break;
+    case input_kind::directory:
+      child_in = ::open("/", O_RDONLY | O_DIRECTORY);
+      break;
+    case input_kind::closed:
+      break;
+  }
+
+  int child_out = -1;
+  int parent_out = -1;
+  switch (options.out) {
+    case output_kind::pipe:
+    case output_kind::broken_pipe:
+      if (::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+      child_out = out_pipe[1];
+      parent_out = out_pipe[0];
+      if (options.out == output_kind::broken_pipe) {
+        ::close(parent_out);
+        parent_out = -1;
+      }
+      break;
+    case output_kind::file:
+      child_out = ::dup(output_file.fd);
+      break;
+    case output_kind::dev_full:
+      child_out = ::open("/dev/full", O_WRONLY);
+      break;
+    case output_kind::closed:
+      break;
+  }
+
+  if (::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  int child_err = err_pipe[1];
+  if (options.stderr_closed) {
+    ::close(child_err);
+    child_err = -1;
+  }
+
+  std::vector<std::string> argv_strings{path};
+  argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The test's own environment (sanitizer options among it) and the extras.
+  std::vector<std::string> env_strings = options.env;
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The child starts with default signal handling, as from a shell.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (options.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    // Move the descriptors out of the way of 0, 1 and 2 first.
+    const int moved_in = child_in >= 0 ? ::fcntl(child_in, F_DUPFD, 10) : -1;
+    const int moved_out = child_out >= 0 ? ::fcntl(child_out, F_DUPFD, 10) : -1;
+    const int moved_err = child_err >= 0 ? ::fcntl(child_err, F_DUPFD, 10) : -1;
+    place(moved_in, 0);
+    place(moved_out, 1);
+    place(moved_err, 2);
+    for (int fd = 3; fd < 64; ++fd) ::close(fd);
+    ::execve(path.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+
+  for (const int fd : {child_in, child_out, child_err}) {
+    if (fd >= 0) ::close(fd);
+  }
+  run_result result;
+  result.timed_out = !drain(parent_out, err_pipe[0], result.out, result.err);
+  if (result.timed_out) ::kill(pid, SIGKILL);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) result.term_signal = WTERMSIG(wstatus);
+  if (options.out == output_kind::file) result.out = output_file.contents();
+  return result;
+}
+
+}  // namespace velmorick::e2e

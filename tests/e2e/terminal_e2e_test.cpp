@@ -1,0 +1,83 @@
+// The program at a terminal: each value is typed only once its prompt is on
+// the screen, so a buffered standard output would leave this test waiting
+// for a prompt that never comes.
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "golden.h"
+
+namespace velmorick::e2e {
+namespace {
+
+const std::string program = VELMORICK_PROGRAM;
+
+// Reads from the terminal until the screen holds `wanted` for the count-th
+// time or a few seconds pass.
+bool wait_for(int master, std::string& screen, const std::string& wanted, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::size_t seen = 0;
+    for (auto at = screen.find(wanted); at != std::string::npos; at = screen.find(wanted, at + 1)) ++seen;
+    if (seen >= count) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[1024];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) return false;
+    screen.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+TEST(terminal, each_prompt_is_shown_before_the_program_waits) {
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    ::execv(program.c_str(), argv);
+    ::_exit(127);
+  }
+  const char* values[] = {"5", "3", "9", "3", "-2", "7", "0"};
+  const std::string prompt = "Enter the value you wish to add to the list. \r\n";
+  std::string screen;
+  std::string expected;
+  std::size_t from = 0;
+  const std::string golden = golden_run;
+  for (std::size_t turn = 0; turn < 7; ++turn) {
+    ASSERT_TRUE(wait_for(master, screen, prompt, turn + 1)) << "prompt " << turn + 1 << " never shown:\n" << screen;
+    const std::string typed = std::string(values[turn]) + "\n";
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    // What the program wrote up to this prompt, then the terminal's echo.
+    const std::size_t end = golden.find("list. \n", from) + 7;
+    expected += with_crlf(golden.substr(from, end - from)) + with_crlf(typed);
+    from = end;
+  }
+  expected += with_crlf(golden.substr(from));
+  EXPECT_TRUE(wait_for(master, screen, "this Program ended normally\r\n", 1)) << screen;
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(master);
+  EXPECT_EQ(screen, expected);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace velmorick::e2e

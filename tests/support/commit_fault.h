@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace velmorick::testing {
+
+// Really commits the named processor fault on x86-64: null_read,
+// guarded_read, stack_overflow, divide_by_zero, misaligned, breakpoint,
+// single_step, illegal_instruction, privileged_instruction. Any other name
+// does nothing.
+void commit_fault(std::string_view name);
+
+}  // namespace velmorick::testing
