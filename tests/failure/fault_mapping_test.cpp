@@ -1,0 +1,104 @@
+#include <signal.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "failure/fault_handler.h"
+#include "failure/posix_fault_handler.h"
+
+namespace velmorick {
+namespace {
+
+std::string error_of(fault_code code, bool address_test = false) {
+  const fault_error e = map_fault(code, address_test);
+  return std::string(printed_name(e.id)) + " : " + e.message;
+}
+
+TEST(fault_table, every_row) {
+  const struct {
+    fault_code code;
+    bool address_test;
+    const char* error;
+  } rows[] = {
+      {fault_code::access_violation, true, "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+      {fault_code::access_violation, false, "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+      {fault_code::stack_overflow, false, "STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"},
+      {fault_code::int_divide_by_zero, false, "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+      {fault_code::int_overflow, false, "CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW"},
+      {fault_code::array_bounds_exceeded, false, "CONSTRAINT_ERROR : EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+      {fault_code::datatype_misalignment, false, "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
+      {fault_code::priv_instruction, false, "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"},
+      {fault_code::single_step, false, "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
+      {fault_code::noncontinuable_exception, false, "PROGRAM_ERROR : EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+      {fault_code::invalid_disposition, false, "PROGRAM_ERROR : EXCEPTION_INVALID_DISPOSITION"},
+      {fault_code::other, false, "PROGRAM_ERROR : unhandled signal"},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(error_of(r.code, r.address_test), r.error) << static_cast<int>(r.code);
+  }
+  // Only an access violation looks at the address.
+  EXPECT_EQ(error_of(fault_code::stack_overflow, true), "STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW");
+}
+
+TEST(signal_mapping, signals_and_codes) {
+  const struct {
+    int signo;
+    int code;
+    bool overflow;
+    fault_code fault;
+  } rows[] = {
+      {SIGSEGV, SEGV_MAPERR, true, fault_code::stack_overflow},
+      {SIGSEGV, SEGV_MAPERR, false, fault_code::access_violation},
+      {SIGSEGV, SEGV_ACCERR, false, fault_code::access_violation},
+      {SIGSEGV, SI_KERNEL, false, fault_code::access_violation},
+      {SIGFPE, FPE_INTDIV, false, fault_code::int_divide_by_zero},
+      {SIGFPE, FPE_INTOVF, false, fault_code::int_overflow},
+      {SIGFPE, FPE_FLTDIV, false, fault_code::other},
+      {SIGBUS, BUS_ADRALN, false, fault_code::datatype_misalignment},
+      {SIGBUS, BUS_ADRERR, false, fault_code::other},
+      {SIGILL, ILL_PRVOPC, false, fault_code::priv_instruction},
+      {SIGILL, ILL_ILLOPN, false, fault_code::other},
+      {SIGTRAP, TRAP_TRACE, false, fault_code::single_step},
+      {SIGTRAP, TRAP_BRKPT, false, fault_code::other},
+      {SIGTRAP, SI_KERNEL, false, fault_code::other},
+      // Sent by another process: no processor fault at all.
+      {SIGSEGV, SI_USER, true, fault_code::other},
+      {SIGFPE, SI_QUEUE, false, fault_code::other},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(classify_signal(r.signo, r.code, r.overflow), r.fault) << r.signo << "/" << r.code;
+  }
+}
+
+TEST(signal_mapping, stack_overflow_is_a_fault_near_the_stack_pointer_below_the_top) {
+  constexpr std::uintptr_t top = 0x7fff'0000'0000;
+  constexpr std::uintptr_t sp = top - 8 * 1024 * 1024;
+  EXPECT_TRUE(is_stack_overflow(sp - 8, sp, top));
+  EXPECT_TRUE(is_stack_overflow(sp + 4096, sp, top));
+  EXPECT_TRUE(is_stack_overflow(sp - 60 * 1024, sp, top));
+  EXPECT_FALSE(is_stack_overflow(sp - 1024 * 1024, sp, top));
+  EXPECT_FALSE(is_stack_overflow(0, sp, top));
+  EXPECT_FALSE(is_stack_overflow(top + 16, sp, top));
+}
+
+TEST(signal_mapping, address_test_reads_the_byte_4096_above) {
+  const long page = 4096;
+  auto* pages = static_cast<char*>(
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+  const auto at = reinterpret_cast<std::uintptr_t>(pages);
+  EXPECT_FALSE(access_address_test(at)) << "the page above cannot be read";
+  ASSERT_EQ(mprotect(pages + page, page, PROT_READ), 0);
+  EXPECT_TRUE(access_address_test(at));
+  EXPECT_FALSE(access_address_test(at + 2)) << "not a multiple of 4";
+  EXPECT_FALSE(access_address_test(0));
+  EXPECT_FALSE(access_address_test(UINTPTR_MAX - 3));
+  munmap(pages, 2 * page);
+}
+
+}  // namespace
+}  // namespace velmorick

@@ -1,0 +1,211 @@
+// The failure path in a child process: finalization, report, exit status.
+
+#include "failure/last_chance_handler.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "commit_fault.h"
+#include "console/integer_reader.h"
+#include "console/posix_stream.h"
+#include "console/text_output.h"
+#include "failure/exception_data.h"
+#include "failure/fault_handler.h"
+#include "failure/raise.h"
+#include "failure/runtime_state.h"
+#include "fake_stream.h"
+
+namespace velmorick::testing {
+namespace {
+
+using ::testing::Eq;
+using ::testing::ExitedWithCode;
+
+std::string report(const std::string& name, const std::string& message) {
+  return "\nraised " + name + (message.empty() ? "" : " : " + message) + "\n";
+}
+
+// Standard output goes to a pipe that the test reads once the child is gone.
+class failure_path : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::pipe(pipe_), 0);
+    ASSERT_EQ(::fcntl(pipe_[0], F_SETFL, O_NONBLOCK), 0);
+  }
+  void TearDown() override {
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+  }
+
+  // Run in the child: the streams on the given input and output.
+  void start(platform_stream* input = nullptr, platform_stream* output = nullptr) {
+    runtime_finalized = false;
+    init_standard_streams({input != nullptr ? input : &no_input_, output != nullptr ? output : &out_,
+                           platform_standard_streams().error});
+  }
+
+  std::string child_output() {
+    std::string got;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipe_[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    return got;
+  }
+
+  int pipe_[2] = {-1, -1};
+  fake_stream no_input_;
+  posix_stream out_{-1};
+
+ public:
+  // The output stream must be made once the pipe exists.
+  posix_stream& pipe_output() {
+    out_ = posix_stream(pipe_[1]);
+    return out_;
+  }
+};
+
+TEST_F(failure_path, finalizes_then_reports) {
+  EXPECT_EXIT(
+      {
+        start(nullptr, &pipe_output());
+        put("this line is open");
+        last_chance_handler(make_occurrence(&data_error, "a-tiinio:89 instantiated at a-inteio:18"));
+      },
+      ExitedWithCode(1), Eq(report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18")));
+  EXPECT_EQ(child_output(), "this line is open\n");
+}
+
+TEST_F(failure_path, empty_message_has_no_separator) {
+  EXPECT_EXIT(
+      {
+        start();
+        last_chance_handler(make_occurrence(&program_error, ""));
+      },
+      ExitedWithCode(1), Eq("\nraised PROGRAM_ERROR\n"));
+}
+
+TEST_F(failure_path, a_failing_finalization_is_reported_instead) {
+  EXPECT_EXIT(
+      {
+        fake_stream refusing;
+        start(nullptr, &refusing);
+        put("x");
+        refusing.fail_write_at = 1;
+        last_chance_handler(make_occurrence(&end_error, "a-textio:409"));
+      },
+      ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "a-textio:1194")));
+}
+
+TEST_F(failure_path, finalizes_at_most_once) {
+  EXPECT_EXIT(
+      {
+        start(nullptr, &pipe_output());
+        put("closing");
+        finalize_run();
+        last_chance_handler(make_occurrence(&storage_error, "heap exhausted"));
+      },
+      ExitedWithCode(1), Eq(report("STORAGE_ERROR", "heap exhausted")));
+  EXPECT_EQ(child_output(), "closing\n");
+}
+
+TEST_F(failure_path, report_skips_carriage_returns) {
+  EXPECT_EXIT(
+      {
+        start();
+        last_chance_handler(make_occurrence(&program_error, "a\rb"));
+      },
+      ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "ab")));
+}
+
+#ifndef VELMORICK_SANITIZED
+// The sanitizers take these faults before the program's handler does.
+
+// An input stream whose reads commit a fault.
+class faulting_input final : public platform_stream {
+ public:
+  int read_byte() override {
+    commit_fault("divide_by_zero");
+    return end_of_input;
+  }
+  bool unread_byte(int) override { return true; }
+  bool write_block(const char*, std::size_t) override { return false; }
+  bool write_char(char) override { return false; }
+  bool is_regular_file() override { return false; }
+  void make_unbuffered() override {}
+};
+
+// An output stream whose single-character writes commit a fault.
+class faulting_terminator final : public platform_stream {
+ public:
+  int read_byte() override { return end_of_input; }
+  bool unread_byte(int) override { return true; }
+  bool write_block(const char*, std::size_t) override { return true; }
+  bool write_char(char) override {
+    commit_fault("divide_by_zero");
+    return true;
+  }
+  bool is_regular_file() override { return false; }
+  void make_unbuffered() override {}
+};
+
+TEST_F(failure_path, a_fault_while_get_runs_is_the_readers_data_error) {
+  EXPECT_EXIT(
+      {
+        reset_floating_point();
+        install_SEH_handler();
+        faulting_input input;
+        start(&input, &pipe_output());
+        put("open line");
+        (void)get();
+      },
+      ExitedWithCode(1), Eq(report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18")));
+  EXPECT_EQ(child_output(), "open line\n") << "the fault path finalizes too";
+}
+
+TEST_F(failure_path, a_fault_elsewhere_keeps_its_error) {
+  EXPECT_EXIT(
+      {
+        reset_floating_point();
+        install_SEH_handler();
+        start(nullptr, &pipe_output());
+        put_line("before");
+        commit_fault("divide_by_zero");
+      },
+      ExitedWithCode(1), Eq(report("CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO")));
+  EXPECT_EQ(child_output(), "before\n");
+}
+
+TEST_F(failure_path, a_fault_during_the_finalization_is_a_program_error) {
+  EXPECT_EXIT(
+      {
+        reset_floating_point();
+        install_SEH_handler();
+        faulting_terminator output;
+        start(nullptr, &output);
+        put("x");
+        finalize_run();
+      },
+      ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO")));
+}
+
+TEST_F(failure_path, a_write_failure_on_the_fault_path_is_a_program_error) {
+  EXPECT_EXIT(
+      {
+        reset_floating_point();
+        install_SEH_handler();
+        fake_stream refusing;
+        start(nullptr, &refusing);
+        put("x");
+        refusing.fail_write_at = 1;
+        commit_fault("null_read");
+      },
+      ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "a-textio:1194")));
+}
+#endif
+
+}  // namespace
+}  // namespace velmorick::testing
