@@ -37,9 +37,7 @@ constexpr std::size_t scratch_size = 40;
 
 }  // namespace
 
-void set_image_integer(std::int32_t value, image_buffer& image) {
-  set_image_width_integer(value, 0, image);
-}
+void set_image_integer(std::int32_t value, image_buffer& image) { set_image_width_integer(value, 0, image); }
 
 void set_image_width_integer(std::int32_t value, int width, image_buffer& image) {
   char scratch[scratch_size];

@@ -8,9 +8,7 @@ namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-bool is_extended_digit(int c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_extended_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 using digit_test = bool (*)(int);
 

@@ -131,7 +131,8 @@ std::uint32_t scan_exponent(scan& s) {
     if (s.here() == '_') scan_underscore(s, is_digit);
     if (!is_digit(s.here())) break;
     // Past this the exponent is far too large anyway; the digits are only read.
-    if (exponent <= exponent_limit) exponent = exponent * 10 + static_cast<std::uint32_t>(digit_value(s.here()));
+    if (exponent <= exponent_limit)
+      exponent = exponent * 10 + static_cast<std::uint32_t>(digit_value(s.here()));
   }
   return exponent;
 }

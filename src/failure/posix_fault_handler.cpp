@@ -56,9 +56,11 @@ void SEH_error_handler(int signo, siginfo_t* info, void* context) {
   if (handling_fault != 0) _exit(1);  // a fault on the failure path itself
   handling_fault = 1;
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  const bool overflow = signo == SIGSEGV && is_stack_overflow(address, stack_pointer(context), main_stack_top);
+  const bool overflow =
+      signo == SIGSEGV && is_stack_overflow(address, stack_pointer(context), main_stack_top);
   const fault_code code = classify_signal(signo, info->si_code, overflow);
-  const fault_error error = map_fault(code, code == fault_code::access_violation && access_address_test(address));
+  const fault_error error =
+      map_fault(code, code == fault_code::access_violation && access_address_test(address));
   raise_from_signal_handler(error.id, error.message);
 }
 

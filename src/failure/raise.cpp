@@ -35,8 +35,7 @@ void raise_from_signal_handler(exception_id id, const char* message) {
 
 bool in_fault_context() { return fault_context; }
 
-conversion_scope::conversion_scope(error_conversion convert)
-    : convert_(convert), outer_(innermost_scope) {
+conversion_scope::conversion_scope(error_conversion convert) : convert_(convert), outer_(innermost_scope) {
   innermost_scope = this;
 }
 

@@ -42,7 +42,8 @@ TEST(integer_image, fields) {
       {0, 0, 8, "8#0#"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(image(c.value, c.width, c.base), c.field) << c.value << " width " << c.width << " base " << c.base;
+    EXPECT_EQ(image(c.value, c.width, c.base), c.field)
+        << c.value << " width " << c.width << " base " << c.base;
   }
 }
 

@@ -138,12 +138,9 @@ TEST_F(reader, next_call_reads_what_the_field_left) {
     outcome first;
     outcome second;
   } pairs[] = {
-      {"12abc\n", value(12), error(data_error, bad)},
-      {"0x10\n", value(0), error(data_error, bad)},
-      {"3.5\n", value(3), error(data_error, bad)},
-      {"12 34\n", value(12), value(34)},
-      {"42", value(42), error(end_error, "a-textio:409")},
-      {"5\t3\n", value(5), value(3)},
+      {"12abc\n", value(12), error(data_error, bad)},      {"0x10\n", value(0), error(data_error, bad)},
+      {"3.5\n", value(3), error(data_error, bad)},         {"12 34\n", value(12), value(34)},
+      {"42", value(42), error(end_error, "a-textio:409")}, {"5\t3\n", value(5), value(3)},
       {"1E2E3\n", value(100), error(data_error, bad)},
   };
   for (const auto& p : pairs) {

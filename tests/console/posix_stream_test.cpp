@@ -31,10 +31,7 @@ TEST(posix_stream, text_mode_line_ends) {
     std::string raw;
     std::string delivered;
   } cases[] = {
-      {"12\r\n34\r\n", "12\n34\n"},
-      {"a\rb", "a\rb"},
-      {"a\r\r\nb", "a\r\nb"},
-      {"x\r", "x\r"},
+      {"12\r\n34\r\n", "12\n34\n"}, {"a\rb", "a\rb"}, {"a\r\r\nb", "a\r\nb"}, {"x\r", "x\r"},
       {"\n\r\n\n", "\n\n\n"},
   };
   for (const auto& c : cases) {

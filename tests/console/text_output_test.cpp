@@ -30,7 +30,8 @@ TEST_F(text_output, each_operation_is_one_write) {
   put(INT32_MIN, 11, 10);
   new_line(3);
   put("closing");
-  EXPECT_EQ(out.writes, (strings{"This is the List\n", "          5", "-2147483648", "\n", "\n", "\n", "closing"}));
+  EXPECT_EQ(out.writes,
+            (strings{"This is the List\n", "          5", "-2147483648", "\n", "\n", "\n", "closing"}));
   EXPECT_EQ(standard_output()->line, 5);
   EXPECT_EQ(standard_output()->col, 8);
   EXPECT_TRUE(err.writes.empty());

@@ -27,7 +27,8 @@ struct list {
   // The cells along the walk from head, as indexes of the order they came in.
   std::vector<std::size_t> walk() const {
     std::vector<std::size_t> order;
-    for (const cell* at = head; at != nullptr; at = at->next) order.push_back(static_cast<std::size_t>(at - cells.data()));
+    for (const cell* at = head; at != nullptr; at = at->next)
+      order.push_back(static_cast<std::size_t>(at - cells.data()));
     return order;
   }
 };

@@ -14,7 +14,8 @@ namespace velmorick::e2e {
 namespace {
 
 const std::string program = VELMORICK_PROGRAM;
-const std::string bad_integer = report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18");
+const std::string bad_integer =
+    report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18");
 const std::string end_of_input = report("QEL.IO_EXCEPTIONS.END_ERROR", "a-textio:409");
 
 void expect_run(const run_options& options, const std::string& out, const std::string& err, int status) {

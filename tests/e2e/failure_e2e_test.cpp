@@ -119,7 +119,8 @@ TEST(read_failure, standard_input_a_directory_or_closed) {
   for (const auto in : {input_kind::directory, input_kind::closed}) {
     run_options o;
     o.in = in;
-    expect_ended(run_program(program, o), expected_output({}), report("QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-textio:778"));
+    expect_ended(run_program(program, o), expected_output({}),
+                 report("QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-textio:778"));
   }
 }
 

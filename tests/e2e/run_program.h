@@ -21,8 +21,8 @@ struct run_options {
 struct run_result {
   std::string out;
   std::string err;
-  int status = -1;       // exit status, or -1 when the child did not exit
-  int term_signal = 0;   // the signal that ended the child, if any
+  int status = -1;      // exit status, or -1 when the child did not exit
+  int term_signal = 0;  // the signal that ended the child, if any
   bool timed_out = false;
 };
 

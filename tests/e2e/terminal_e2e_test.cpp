@@ -28,7 +28,8 @@ bool wait_for(int master, std::string& screen, const std::string& wanted, std::s
     std::size_t seen = 0;
     for (auto at = screen.find(wanted); at != std::string::npos; at = screen.find(wanted, at + 1)) ++seen;
     if (seen >= count) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd p{master, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -61,7 +62,8 @@ TEST(terminal, each_prompt_is_shown_before_the_program_waits) {
   std::size_t from = 0;
   const std::string golden = golden_run;
   for (std::size_t turn = 0; turn < 7; ++turn) {
-    ASSERT_TRUE(wait_for(master, screen, prompt, turn + 1)) << "prompt " << turn + 1 << " never shown:\n" << screen;
+    ASSERT_TRUE(wait_for(master, screen, prompt, turn + 1)) << "prompt " << turn + 1 << " never shown:\n"
+                                                            << screen;
     const std::string typed = std::string(values[turn]) + "\n";
     ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     // What the program wrote up to this prompt, then the terminal's echo.

@@ -14,10 +14,14 @@ TEST(exception_data, printed_names_leave_out_the_nul) {
     const exception_data* kind;
     const char* name;
   } kinds[] = {
-      {&data_error, "QEL.IO_EXCEPTIONS.DATA_ERROR"},     {&end_error, "QEL.IO_EXCEPTIONS.END_ERROR"},
-      {&device_error, "QEL.IO_EXCEPTIONS.DEVICE_ERROR"}, {&status_error, "QEL.IO_EXCEPTIONS.STATUS_ERROR"},
-      {&mode_error, "QEL.IO_EXCEPTIONS.MODE_ERROR"},     {&layout_error, "QEL.IO_EXCEPTIONS.LAYOUT_ERROR"},
-      {&storage_error, "STORAGE_ERROR"},                 {&program_error, "PROGRAM_ERROR"},
+      {&data_error, "QEL.IO_EXCEPTIONS.DATA_ERROR"},
+      {&end_error, "QEL.IO_EXCEPTIONS.END_ERROR"},
+      {&device_error, "QEL.IO_EXCEPTIONS.DEVICE_ERROR"},
+      {&status_error, "QEL.IO_EXCEPTIONS.STATUS_ERROR"},
+      {&mode_error, "QEL.IO_EXCEPTIONS.MODE_ERROR"},
+      {&layout_error, "QEL.IO_EXCEPTIONS.LAYOUT_ERROR"},
+      {&storage_error, "STORAGE_ERROR"},
+      {&program_error, "PROGRAM_ERROR"},
       {&constraint_error, "CONSTRAINT_ERROR"},
   };
   for (const auto& k : kinds) {

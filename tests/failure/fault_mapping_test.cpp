@@ -86,8 +86,8 @@ TEST(signal_mapping, stack_overflow_is_a_fault_near_the_stack_pointer_below_the_
 
 TEST(signal_mapping, address_test_reads_the_byte_4096_above) {
   const long page = 4096;
-  auto* pages = static_cast<char*>(
-      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  auto* pages =
+      static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(pages, MAP_FAILED);
   ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
   const auto at = reinterpret_cast<std::uintptr_t>(pages);

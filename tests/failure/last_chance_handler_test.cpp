@@ -52,7 +52,8 @@ class failure_path : public ::testing::Test {
   std::string child_output() {
     std::string got;
     char buf[512];
-    for (ssize_t n; (n = ::read(pipe_[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(pipe_[0], buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
     return got;
   }
 
@@ -75,7 +76,8 @@ TEST_F(failure_path, finalizes_then_reports) {
         put("this line is open");
         last_chance_handler(make_occurrence(&data_error, "a-tiinio:89 instantiated at a-inteio:18"));
       },
-      ExitedWithCode(1), Eq(report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18")));
+      ExitedWithCode(1),
+      Eq(report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18")));
   EXPECT_EQ(child_output(), "this line is open\n");
 }
 
@@ -162,7 +164,8 @@ TEST_F(failure_path, a_fault_while_get_runs_is_the_readers_data_error) {
         put("open line");
         (void)get();
       },
-      ExitedWithCode(1), Eq(report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18")));
+      ExitedWithCode(1),
+      Eq(report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18")));
   EXPECT_EQ(child_output(), "open line\n") << "the fault path finalizes too";
 }
 

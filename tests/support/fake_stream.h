@@ -31,9 +31,9 @@ class fake_stream final : public platform_stream {
   bool regular_file = false;
   bool unbuffered = false;
   bool refuse_unread = false;
-  std::size_t fail_read_at = never;  // the read of this input byte fails
-  std::size_t fail_write_at = never; // output byte offset that cannot be written
-  std::vector<std::string> writes;   // one entry per write, as it went out
+  std::size_t fail_read_at = never;   // the read of this input byte fails
+  std::size_t fail_write_at = never;  // output byte offset that cannot be written
+  std::vector<std::string> writes;    // one entry per write, as it went out
 
  private:
   std::string input_;

@@ -17,8 +17,9 @@ cell* new_cell(std::int32_t value) {
   ++allocations;
   if (const char* fault = std::getenv("VELMORICK_PROBE_FAULT")) testing::commit_fault(fault);
   const char* fail_at = std::getenv("VELMORICK_PROBE_FAIL_CELL");
-  void* memory = fail_at != nullptr && std::atol(fail_at) == allocations ? nullptr
-                                                                         : ::operator new(sizeof(cell), std::nothrow);
+  void* memory = fail_at != nullptr && std::atol(fail_at) == allocations
+                     ? nullptr
+                     : ::operator new(sizeof(cell), std::nothrow);
   if (memory == nullptr) raise_exception(&storage_error, "heap exhausted");
   return new (memory) cell{value};
 }
