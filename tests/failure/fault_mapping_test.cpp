@@ -1,3 +1,4 @@
+#include <fenv.h>
 #include <signal.h>
 #include <sys/mman.h>
 
@@ -98,6 +99,13 @@ TEST(signal_mapping, address_test_reads_the_byte_4096_above) {
   EXPECT_FALSE(access_address_test(0));
   EXPECT_FALSE(access_address_test(UINTPTR_MAX - 3));
   munmap(pages, 2 * page);
+}
+
+TEST(floating_point, reset_masks_every_exception) {
+  feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+  ASSERT_NE(fegetexcept(), 0);
+  reset_floating_point();
+  EXPECT_EQ(fegetexcept(), 0);
 }
 
 }  // namespace
