@@ -59,4 +59,14 @@ void set_image_based_integer(std::int32_t value, int width, int base, image_buff
   right_align(begin, end, width, image);
 }
 
+void set_image(std::int32_t value, int width, int base, image_buffer& image) {
+  if (base != 10) {
+    set_image_based_integer(value, width, base, image);
+  } else if (width == 0) {
+    set_image_integer(value, image);
+  } else {
+    set_image_width_integer(value, width, image);
+  }
+}
+
 }  // namespace velmorick

@@ -20,4 +20,8 @@ void set_image_width_integer(std::int32_t value, int width, image_buffer& image)
 // "16#FF#" or "-2#101#", right-aligned in width characters; never cut.
 void set_image_based_integer(std::int32_t value, int width, int base, image_buffer& image);
 
+// The field put writes: based for a base other than 10, else the decimal
+// image, bare for width 0.
+void set_image(std::int32_t value, int width, int base, image_buffer& image);
+
 }  // namespace velmorick

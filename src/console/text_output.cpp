@@ -33,16 +33,9 @@ void put_bounded(text_stream* file, std::string_view text) {
   }
 }
 
-void make_image(std::int32_t item, int width, int base, image_buffer& image) {
+void check_field(int width, int base) {
   if (width < 0 || width > max_field_width || base < 2 || base > 16) {
     raise_exception(&constraint_error, "integer field width or base out of range");
-  }
-  if (base != 10) {
-    set_image_based_integer(item, width, base, image);
-  } else if (width == 0) {
-    set_image_integer(item, image);
-  } else {
-    set_image_width_integer(item, width, image);
   }
 }
 
@@ -100,8 +93,9 @@ void new_line(text_stream* file, count spacing) {
 void new_line(count spacing) { new_line(current_output(), spacing); }
 
 void put(text_stream* file, std::int32_t item, int width, int base) {
+  check_field(width, base);
   image_buffer image;
-  make_image(item, width, base, image);
+  set_image(item, width, base, image);
   check_output(file);
   check_on_one_line(file, image.length);
   put(file, {image.text, image.length});

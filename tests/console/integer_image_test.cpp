@@ -10,13 +10,7 @@ namespace {
 
 std::string image(std::int32_t value, int width, int base) {
   image_buffer buffer{};
-  if (base != 10) {
-    set_image_based_integer(value, width, base, buffer);
-  } else if (width == 0) {
-    set_image_integer(value, buffer);
-  } else {
-    set_image_width_integer(value, width, buffer);
-  }
+  set_image(value, width, base, buffer);
   return {buffer.text, buffer.length};
 }
 

@@ -88,6 +88,9 @@ TEST_F(text_output, misuse) {
   EXPECT_EQ(raised_by([] { new_line(count{0}); }), "CONSTRAINT_ERROR : a-textio:901 explicit raise");
   EXPECT_EQ(raised_by([] { put(standard_input(), "x"); }), "QEL.IO_EXCEPTIONS.MODE_ERROR : s-fileio:189");
   EXPECT_EQ(raised_by([] { put_line(nullptr, "x"); }), "QEL.IO_EXCEPTIONS.STATUS_ERROR : s-fileio:187");
+  EXPECT_EQ(raised_by([] { put(1, 256, 10); }),
+            "CONSTRAINT_ERROR : integer field width or base out of range");
+  EXPECT_EQ(raised_by([] { put(1, 11, 17); }), "CONSTRAINT_ERROR : integer field width or base out of range");
   EXPECT_TRUE(out.writes.empty());
 }
 
