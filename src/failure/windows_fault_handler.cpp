@@ -10,12 +10,12 @@
 
 // Two ways in, one failure path. The structured exceptions of the fault
 // table reach a vectored handler before any frame of the program sees them:
-// the C runtime's start-up frame would otherwise resume some of them
+// the frame of MinGW's start-up code would otherwise resume some of them
 // (integer overflow, array bounds, misalignment) as if nothing had happened.
 // Every other exception that nothing handles reaches the top-level filter.
-// C++ exceptions pass both untouched: every error the program throws is
-// caught in main, and the runtime's frame handlers leave foreign exceptions
-// alone.
+// A C++ exception passes the vectored handler, its code being none of the
+// table's, and never reaches the filter: every error the program throws is
+// caught in main. No catch clause ever takes a structured exception.
 //
 // The failure path runs on top of the faulting frames: it maps the
 // exception, applies the conversions that the interrupted code had in
@@ -25,6 +25,10 @@
 namespace velmorick {
 
 namespace {
+
+// What the failure path may still use of the stack once a stack overflow
+// has taken the guard page.
+constexpr ULONG overflow_stack_reserve = 64 * 1024;
 
 volatile LONG handling_fault = 0;
 
@@ -59,7 +63,9 @@ LONG WINAPI fault_table_handler(EXCEPTION_POINTERS* info) {
   SEH_error_handler(*info->ExceptionRecord);
 }
 
-LONG WINAPI unhandled_exception_filter(EXCEPTION_POINTERS* info) { SEH_error_handler(*info->ExceptionRecord); }
+LONG WINAPI unhandled_exception_filter(EXCEPTION_POINTERS* info) {
+  SEH_error_handler(*info->ExceptionRecord);
+}
 
 }  // namespace
 
@@ -104,17 +110,15 @@ bool access_address_test(std::uintptr_t address) {
 
 void reset_floating_point() {
   // The x87 unit back to its initial state, every exception masked; and SSE,
-  // which does the floating point on x86-64 and which _fpreset leaves alone,
-  // to its initial state too: every exception masked, round to nearest, no
-  // flags set.
+  // which does the floating point on x86-64 and which _fpreset need not
+  // touch, to its initial state too: every exception masked, round to
+  // nearest, no flags set.
   constexpr unsigned int initial_mxcsr = 0x1f80;
   _fpreset();
   _mm_setcsr(initial_mxcsr);
 }
 
 void install_SEH_handler() {
-  // What the failure path may still use once a stack overflow has taken the
-  // guard page.
   ULONG reserve = overflow_stack_reserve;
   (void)SetThreadStackGuarantee(&reserve);
   (void)AddVectoredExceptionHandler(1, &fault_table_handler);

@@ -12,7 +12,4 @@ fault_code classify_exception(std::uint32_t exception_code);
 // The address is a multiple of 4 and the byte 4096 above it may be read.
 bool access_address_test(std::uintptr_t address);
 
-// The stack that stays usable after a stack overflow, for the failure path.
-inline constexpr unsigned long overflow_stack_reserve = 64 * 1024;
-
 }  // namespace velmorick

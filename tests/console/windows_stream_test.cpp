@@ -54,8 +54,8 @@ TEST(windows_stream, the_runtime_delivers_crlf_as_lf_and_nothing_more) {
     std::string raw;
     std::string delivered;
   } cases[] = {
-      {"12\r\n34\r\n", "12\n34\n"}, {"a\rb", "a\rb"},         {"a\r\r\nb", "a\r\nb"},
-      {"x\r", "x\r"},               {"\n\r\n\n", "\n\n\n"}, {"a\n\rb", "a\n\rb"},
+      {"12\r\n34\r\n", "12\n34\n"}, {"a\rb", "a\rb"},     {"a\r\r\nb", "a\r\nb"}, {"x\r", "x\r"},
+      {"\n\r\n\n", "\n\n\n"},       {"a\n\rb", "a\n\rb"},
   };
   for (const auto& c : cases) {
     temp_path path;

@@ -186,8 +186,8 @@ TEST(windows_read_failure, standard_input_a_directory_or_closed) {
   for (const auto in : {input_kind::directory, input_kind::closed}) {
     run_options o;
     o.in = in;
-    expect_run(program, o, crlf(expected_output({})), windows_report("QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-textio:778"),
-               1);
+    expect_run(program, o, crlf(expected_output({})),
+               windows_report("QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-textio:778"), 1);
   }
 }
 

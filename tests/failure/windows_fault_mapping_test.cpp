@@ -61,8 +61,8 @@ TEST(exception_mapping, address_test_reads_the_byte_4096_above) {
     DWORD protection;
     bool readable;
   } above[] = {
-      {PAGE_NOACCESS, false},       {PAGE_READONLY, true},          {PAGE_READWRITE | PAGE_GUARD, false},
-      {PAGE_EXECUTE_READ, true},    {PAGE_EXECUTE_READWRITE, true}, {PAGE_READWRITE, true},
+      {PAGE_NOACCESS, false},    {PAGE_READONLY, true},          {PAGE_READWRITE | PAGE_GUARD, false},
+      {PAGE_EXECUTE_READ, true}, {PAGE_EXECUTE_READWRITE, true}, {PAGE_READWRITE, true},
   };
   for (const auto& a : above) {
     ASSERT_TRUE(VirtualProtect(pages + page, page, a.protection, &old));
