@@ -26,3 +26,24 @@ check-sanitize:
 
 clean:
 	rm -rf build
+
+# The Windows leg: the program and its unit tests cross-built with MinGW-w64
+# and run under Wine, then the end-to-end tests (a Linux test program) run
+# the .exe under Wine; one fresh Wine prefix serves both and is removed after.
+WINDOWS := build/windows
+WINDOWS_E2E := build/windows-e2e
+
+.PHONY: build-windows check-windows
+
+check: check-windows
+
+build-windows:
+	@cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WINDOWS) -j $(JOBS)
+
+check-windows: build-windows
+	@cmake -S tests/windows/e2e -B $(WINDOWS_E2E) -DVELMORICK_WINDOWS_BUILD=$(abspath $(WINDOWS)) >/dev/null
+	@cmake --build $(WINDOWS_E2E) -j $(JOBS)
+	tests/windows/with_wine_prefix.sh sh -c '\
+	  ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) && \
+	  ctest --test-dir $(WINDOWS_E2E) --output-on-failure -j $(JOBS)'

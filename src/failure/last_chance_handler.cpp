@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include <unistd.h>
-
 #include "console/platform_stream.h"
 #include "console/text_stream.h"
 #include "failure/raise.h"
@@ -66,8 +64,8 @@ void last_chance_handler(const exception_occurrence& occurrence) {
 
 void unhandled_terminate() {
   // Inside the fault handler only async-signal-safe calls are allowed; the
-  // program keeps no stdio buffers, so _exit loses nothing there.
-  if (in_fault_context()) _exit(1);
+  // program's output streams are unbuffered, so _Exit loses nothing there.
+  if (in_fault_context()) std::_Exit(1);
   std::exit(1);
 }
 

@@ -1,0 +1,56 @@
+#include "console/windows_stream.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace velmorick {
+
+namespace {
+
+windows_stream standard_input_stream{stdin};
+windows_stream standard_output_stream{stdout};
+windows_stream standard_error_stream{stderr};
+
+// The runtime reports a failed or refused call as an invalid parameter (a
+// descriptor that is not open, for one); by default that ends the process.
+// Ignoring it lets the call come back with its error instead.
+void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {}
+
+}  // namespace
+
+int windows_stream::read_byte() {
+  const int c = std::fgetc(file_);
+  if (c != EOF) return c;
+  return std::ferror(file_) != 0 ? read_failed : end_of_input;
+}
+
+bool windows_stream::unread_byte(int byte) { return byte >= 0 && std::ungetc(byte, file_) != EOF; }
+
+bool windows_stream::write_block(const char* data, std::size_t n) {
+  // Each write stands on its own: an earlier failure does not fail it.
+  std::clearerr(file_);
+  return std::fwrite(data, 1, n, file_) == n && std::ferror(file_) == 0;
+}
+
+bool windows_stream::write_char(char c) {
+  std::clearerr(file_);
+  return std::fputc(static_cast<unsigned char>(c), file_) != EOF;
+}
+
+bool windows_stream::is_regular_file() {
+  struct _stat64 status {};
+  return _fstat64(_fileno(file_), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+void windows_stream::make_unbuffered() { (void)std::setvbuf(file_, nullptr, _IONBF, 0); }
+
+platform_streams platform_standard_streams() {
+  return {&standard_input_stream, &standard_output_stream, &standard_error_stream};
+}
+
+void report_write_failures() { (void)_set_invalid_parameter_handler(&ignore_invalid_parameter); }
+
+}  // namespace velmorick

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "console/platform_stream.h"
+
+namespace velmorick {
+
+// A standard stream on a stream of the Windows C runtime, left in the text
+// mode the runtime gives it: the runtime itself turns CR LF into LF on
+// input and LF into CR LF on output, so this layer passes every byte
+// through untouched. The stream is never closed.
+class windows_stream final : public platform_stream {
+ public:
+  explicit windows_stream(std::FILE* file) : file_(file) {}
+
+  int read_byte() override;
+  bool unread_byte(int byte) override;
+  bool write_block(const char* data, std::size_t n) override;
+  bool write_char(char c) override;
+  bool is_regular_file() override;
+  void make_unbuffered() override;
+
+ private:
+  std::FILE* file_;
+};
+
+}  // namespace velmorick

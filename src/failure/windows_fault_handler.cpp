@@ -1,0 +1,128 @@
+#include "failure/windows_fault_handler.h"
+
+#include <float.h>
+#include <windows.h>
+#include <xmmintrin.h>
+
+#include <cstdlib>
+
+#include "failure/raise.h"
+
+// Two ways in, one failure path. The structured exceptions of the fault
+// table reach a vectored handler before any frame of the program sees them:
+// the frame of MinGW's start-up code would otherwise resume some of them
+// (integer overflow, array bounds, misalignment) as if nothing had happened.
+// Every other exception that nothing handles reaches the top-level filter.
+// A C++ exception passes the vectored handler, its code being none of the
+// table's, and never reaches the filter: every error the program throws is
+// caught in main. No catch clause ever takes a structured exception.
+//
+// The failure path runs on top of the faulting frames: it maps the
+// exception, applies the conversions that the interrupted code had in
+// force, finalizes, reports and calls _Exit. It never returns and never
+// throws, so no unwinding starts from the exception.
+
+namespace velmorick {
+
+namespace {
+
+// What the failure path may still use of the stack once a stack overflow
+// has taken the guard page.
+constexpr ULONG overflow_stack_reserve = 64 * 1024;
+
+volatile LONG handling_fault = 0;
+
+// A misaligned access faults only while the alignment-check flag is set;
+// the failure path copies bytes without caring for alignment.
+void clear_alignment_check() {
+  asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
+}
+
+bool readable(DWORD protection) {
+  if ((protection & (PAGE_GUARD | PAGE_NOACCESS)) != 0) return false;
+  constexpr DWORD readable_protections = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                                         PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  return (protection & readable_protections) != 0;
+}
+
+[[noreturn]] void SEH_error_handler(const EXCEPTION_RECORD& record) {
+  clear_alignment_check();
+  if (InterlockedExchange(&handling_fault, 1) != 0) std::_Exit(1);  // a fault on the failure path itself
+  const fault_code code = classify_exception(record.ExceptionCode);
+  // For an access violation the second parameter is the data address.
+  const bool address_test = code == fault_code::access_violation && record.NumberParameters >= 2 &&
+                            access_address_test(record.ExceptionInformation[1]);
+  const fault_error error = map_fault(code, address_test);
+  raise_from_signal_handler(error.id, error.message);
+}
+
+LONG WINAPI fault_table_handler(EXCEPTION_POINTERS* info) {
+  if (classify_exception(info->ExceptionRecord->ExceptionCode) == fault_code::other) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  SEH_error_handler(*info->ExceptionRecord);
+}
+
+LONG WINAPI unhandled_exception_filter(EXCEPTION_POINTERS* info) {
+  SEH_error_handler(*info->ExceptionRecord);
+}
+
+}  // namespace
+
+fault_code classify_exception(std::uint32_t exception_code) {
+  switch (exception_code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+      return fault_code::access_violation;
+    case EXCEPTION_STACK_OVERFLOW:
+      return fault_code::stack_overflow;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      return fault_code::int_divide_by_zero;
+    case EXCEPTION_INT_OVERFLOW:
+      return fault_code::int_overflow;
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+      return fault_code::array_bounds_exceeded;
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+      return fault_code::datatype_misalignment;
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return fault_code::priv_instruction;
+    case EXCEPTION_SINGLE_STEP:
+      return fault_code::single_step;
+    case EXCEPTION_NONCONTINUABLE_EXCEPTION:
+      return fault_code::noncontinuable_exception;
+    case EXCEPTION_INVALID_DISPOSITION:
+      return fault_code::invalid_disposition;
+    default:
+      return fault_code::other;
+  }
+}
+
+bool access_address_test(std::uintptr_t address) {
+  constexpr std::uintptr_t distance = 4096;
+  if (address % 4 != 0 || address > UINTPTR_MAX - distance) return false;
+  // Asking for the page's state tells whether the byte is readable without
+  // faulting again.
+  MEMORY_BASIC_INFORMATION page{};
+  if (VirtualQuery(reinterpret_cast<const void*>(address + distance), &page, sizeof page) != sizeof page) {
+    return false;
+  }
+  return page.State == MEM_COMMIT && readable(page.Protect);
+}
+
+void reset_floating_point() {
+  // The x87 unit back to its initial state, every exception masked; and SSE,
+  // which does the floating point on x86-64 and which _fpreset need not
+  // touch, to its initial state too: every exception masked, round to
+  // nearest, no flags set.
+  constexpr unsigned int initial_mxcsr = 0x1f80;
+  _fpreset();
+  _mm_setcsr(initial_mxcsr);
+}
+
+void install_SEH_handler() {
+  ULONG reserve = overflow_stack_reserve;
+  (void)SetThreadStackGuarantee(&reserve);
+  (void)AddVectoredExceptionHandler(1, &fault_table_handler);
+  (void)SetUnhandledExceptionFilter(&unhandled_exception_filter);
+}
+
+}  // namespace velmorick

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs a cross-built test program under Wine. Its standard output is in
+# text mode; the CR of each CR LF is dropped so that ctest reads the test
+# names as they are. The exit status is the program's.
+set -o pipefail
+wine64=${VELMORICK_WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+WINEDEBUG=${WINEDEBUG:--all} "$wine64" "$@" | sed 's/\r$//'

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs the given command with a fresh Wine prefix in a temporary folder:
+# the prefix is made before the command (so that its first start prints
+# nothing into a test) and is removed afterwards with every Wine process in
+# it. The exit status is the command's.
+set -euo pipefail
+wine64=${VELMORICK_WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+wineserver=$(dirname "$wine64")/wineserver
+export VELMORICK_WINE64=$wine64
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/velmorick-wine.XXXXXX")
+export WINEDEBUG=-all
+# No dialogue offers to install add-ons nobody needs here.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+finish() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}
+trap finish EXIT
+
+started=$(date +%s)
+timeout 300 "$wine64" wineboot --init >/dev/null 2>&1
+echo "Wine prefix $WINEPREFIX ready in $(($(date +%s) - started)) s"
+"$@"
