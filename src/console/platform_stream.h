@@ -14,6 +14,12 @@ class platform_stream {
   // The next byte (0 to 255) with the platform's text-mode translation
   // (a CR LF pair arrives as one LF), end_of_input, or read_failed.
   virtual int read_byte() = 0;
+  // The same byte as read_byte, taken without a call while the back end
+  // has bytes ready that need no translation.
+  int next_byte() {
+    if (ready_ != ready_end_) return *ready_++;
+    return read_byte();
+  }
   // Gives back the byte just read; false when the stream refuses it.
   virtual bool unread_byte(int byte) = 0;
   // True only when all n bytes went out.
@@ -28,6 +34,12 @@ class platform_stream {
  protected:
   constexpr platform_stream() = default;
   ~platform_stream() = default;
+
+  // The bytes that next_byte may hand out as they are; read_byte and
+  // unread_byte keep them in step with the stream. A back end that never
+  // sets them is read one call per byte.
+  const unsigned char* ready_ = nullptr;
+  const unsigned char* ready_end_ = nullptr;
 };
 
 struct platform_streams {

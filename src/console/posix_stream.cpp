@@ -1,7 +1,10 @@
 #include "console/posix_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <iterator>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -27,36 +30,59 @@ constinit posix_stream standard_error_stream{STDERR_FILENO};
 
 }  // namespace
 
+posix_stream& posix_stream::operator=(const posix_stream& other) {
+  if (this == &other) return *this;
+  fd_ = other.fd_;
+  pushed_ = other.pushed_;
+  at_end_ = other.at_end_;
+  std::copy(std::begin(other.block_), std::end(other.block_), block_);
+  const auto rebase = [&](const unsigned char* p) { return p == nullptr ? p : block_ + (p - other.block_); };
+  ready_ = rebase(other.ready_);
+  ready_end_ = rebase(other.ready_end_);
+  ready_until_ = rebase(other.ready_until_);
+  filled_ = rebase(other.filled_);
+  return *this;
+}
+
 int posix_stream::read_byte() {
   if (pushed_ != nothing_pushed) {
     const int byte = pushed_;
     pushed_ = nothing_pushed;
+    ready_end_ = ready_until_;
     return byte;
   }
-  // Text mode: a CR LF pair arrives as one LF, a lone CR as itself.
-  const int c = next_raw();
-  if (c == '\r' && peek_raw() == '\n') return next_raw();
+  if (ready_ != ready_until_) return *ready_++;
+  if (ready_ == filled_) {
+    const int status = fill();
+    if (status < 0) return status;
+    if (ready_ != ready_until_) return *ready_++;
+  }
+  // Text mode: a CR LF pair arrives as one LF, a lone CR as itself. The
+  // LF may be the first byte of the next block.
+  ++ready_;
+  int c = '\r';
+  if (ready_ != filled_ || fill() == 0) {
+    if (*ready_ == '\n') {
+      c = '\n';
+      ++ready_;
+    }
+  }
+  open_ready();
   return c;
 }
 
 bool posix_stream::unread_byte(int byte) {
   if (pushed_ != nothing_pushed || byte < 0) return false;
   pushed_ = byte;
+  ready_end_ = ready_;  // the pushed byte comes first, through read_byte
   return true;
 }
 
-int posix_stream::next_raw() {
-  const int status = peek_raw();
-  if (status >= 0) ++pos_;
-  return status;
-}
-
-int posix_stream::peek_raw() {
-  if (pos_ == end_) {
-    const int status = fill();
-    if (status < 0) return status;
-  }
-  return block_[pos_];
+void posix_stream::open_ready() {
+  const auto n = static_cast<std::size_t>(filled_ - ready_);
+  const void* cr = n == 0 ? nullptr : std::memchr(ready_, '\r', n);
+  ready_until_ = cr == nullptr ? filled_ : static_cast<const unsigned char*>(cr);
+  ready_end_ = ready_until_;
 }
 
 int posix_stream::fill() {
@@ -64,8 +90,9 @@ int posix_stream::fill() {
   for (;;) {
     const ssize_t n = ::read(fd_, block_, block_size);
     if (n > 0) {
-      pos_ = 0;
-      end_ = static_cast<std::size_t>(n);
+      ready_ = block_;
+      filled_ = block_ + n;
+      open_ready();
       return 0;
     }
     if (n == 0) {

@@ -13,12 +13,8 @@ bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-int getc(text_stream* file, read_phase phase) {
-  const int c = file->handle->read_byte();
-  if (c == platform_stream::read_failed) {
-    raise_exception(&device_error, phase == read_phase::skipping ? "a-textio:778" : "a-tigeau:101");
-  }
-  return c;
+void raise_read_failure(read_phase phase) {
+  raise_exception(&device_error, phase == read_phase::skipping ? "a-textio:778" : "a-tigeau:101");
 }
 
 void ungetc(int c, text_stream* file) {
