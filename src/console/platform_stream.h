@@ -22,6 +22,16 @@ class platform_stream {
   }
   // Gives back the byte just read; false when the stream refuses it.
   virtual bool unread_byte(int byte) = 0;
+  // The same as unread_byte, without a call while the byte just read is
+  // the ready byte before the next one: it is then simply read again.
+  bool give_back(int byte) {
+    if (ready_ != ready_end_ && ready_ != ready_begin_ && ready_[-1] == byte) {
+      if (ready_ == given_back_at_) return false;  // one byte, until the next read
+      given_back_at_ = --ready_;
+      return true;
+    }
+    return unread_byte(byte);
+  }
   // True only when all n bytes went out.
   virtual bool write_block(const char* data, std::size_t n) = 0;
   virtual bool write_char(char c) = 0;
@@ -35,11 +45,16 @@ class platform_stream {
   constexpr platform_stream() = default;
   ~platform_stream() = default;
 
-  // The bytes that next_byte may hand out as they are; read_byte and
-  // unread_byte keep them in step with the stream. A back end that never
-  // sets them is read one call per byte.
+  // The bytes that next_byte may hand out as they are, from ready_ up to
+  // ready_end_; read_byte and unread_byte keep them in step with the stream,
+  // and keep ready_end_ at ready_ while a byte is given back some other way.
+  // The bytes from ready_begin_ up to ready_ are the ones handed out, each
+  // one as it stands there. given_back_at_ is where give_back last stepped
+  // back to. A back end that never sets them is read one call per byte.
   const unsigned char* ready_ = nullptr;
   const unsigned char* ready_end_ = nullptr;
+  const unsigned char* ready_begin_ = nullptr;
+  const unsigned char* given_back_at_ = nullptr;
 };
 
 struct platform_streams {

@@ -39,6 +39,8 @@ posix_stream& posix_stream::operator=(const posix_stream& other) {
   const auto rebase = [&](const unsigned char* p) { return p == nullptr ? p : block_ + (p - other.block_); };
   ready_ = rebase(other.ready_);
   ready_end_ = rebase(other.ready_end_);
+  ready_begin_ = rebase(other.ready_begin_);
+  given_back_at_ = rebase(other.given_back_at_);
   ready_until_ = rebase(other.ready_until_);
   filled_ = rebase(other.filled_);
   return *this;
@@ -73,6 +75,7 @@ int posix_stream::read_byte() {
 
 bool posix_stream::unread_byte(int byte) {
   if (pushed_ != nothing_pushed || byte < 0) return false;
+  if (given_back_at_ != nullptr && ready_ == given_back_at_) return false;  // nothing read since
   pushed_ = byte;
   ready_end_ = ready_;  // the pushed byte comes first, through read_byte
   return true;
@@ -91,6 +94,8 @@ int posix_stream::fill() {
     const ssize_t n = ::read(fd_, block_, block_size);
     if (n > 0) {
       ready_ = block_;
+      ready_begin_ = block_;
+      given_back_at_ = nullptr;
       filled_ = block_ + n;
       open_ready();
       return 0;

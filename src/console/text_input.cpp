@@ -17,10 +17,7 @@ void raise_read_failure(read_phase phase) {
   raise_exception(&device_error, phase == read_phase::skipping ? "a-textio:778" : "a-tigeau:101");
 }
 
-void ungetc(int c, text_stream* file) {
-  if (c == end_of_input) return;
-  if (!file->handle->unread_byte(c)) raise_exception(&device_error, "a-tigeau:471");
-}
+void raise_unread_refused() { raise_exception(&device_error, "a-tigeau:471"); }
 
 int get_character(text_stream* file) {
   for (;;) {

@@ -18,8 +18,13 @@ inline int getc(text_stream* file, read_phase phase) {
   if (c == platform_stream::read_failed) [[unlikely]] raise_read_failure(phase);
   return c;
 }
+[[noreturn]] void raise_unread_refused();
+
 // Gives back the character just read; end_of_input is not given back.
-void ungetc(int c, text_stream* file);
+inline void ungetc(int c, text_stream* file) {
+  if (c == end_of_input) return;
+  if (!file->handle->give_back(c)) [[unlikely]] raise_unread_refused();
+}
 
 // The next character that is not a line or page terminator, keeping the
 // counters; end of input raises end_error.
