@@ -24,6 +24,22 @@ void wait_for(int fd, short events) {
 
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
+// What is left of a block after a write that did not take it all.
+[[gnu::noinline]] bool write_rest(int fd, const char* data, std::size_t n, ssize_t written) {
+  for (;;) {
+    if (written > 0) {
+      data += written;
+      n -= static_cast<std::size_t>(written);
+      if (n == 0) return true;
+    } else if (written == 0 || (errno != EINTR && !would_block())) {
+      return false;
+    } else if (errno != EINTR) {
+      wait_for(fd, POLLOUT);
+    }
+    written = ::write(fd, data, n);
+  }
+}
+
 constinit posix_stream standard_input_stream{STDIN_FILENO};
 constinit posix_stream standard_output_stream{STDOUT_FILENO};
 constinit posix_stream standard_error_stream{STDERR_FILENO};
@@ -114,21 +130,11 @@ int posix_stream::fill() {
 }
 
 bool posix_stream::write_block(const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t written = ::write(fd_, data, n);
-    if (written > 0) {
-      data += written;
-      n -= static_cast<std::size_t>(written);
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && would_block()) {
-      wait_for(fd_, POLLOUT);
-      continue;
-    }
-    return false;
-  }
-  return true;
+  if (n == 0) return true;
+  // Almost always the whole block goes out at once.
+  const ssize_t written = ::write(fd_, data, n);
+  if (written == static_cast<ssize_t>(n)) return true;
+  return write_rest(fd_, data, n, written);
 }
 
 bool posix_stream::write_char(char c) { return write_block(&c, 1); }
