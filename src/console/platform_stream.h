@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 namespace velmorick {
 
@@ -20,6 +21,13 @@ class platform_stream {
     if (ready_ != ready_end_) return *ready_++;
     return read_byte();
   }
+  // The bytes that next_byte would hand out next without a call, for a
+  // reader that takes a run of them at once; take_ready(n) hands out the
+  // first n of them, as n calls of next_byte would.
+  std::span<const unsigned char> ready_bytes() const {
+    return {ready_, static_cast<std::size_t>(ready_end_ - ready_)};
+  }
+  void take_ready(std::size_t n) { ready_ += n; }
   // Gives back the byte just read; false when the stream refuses it.
   virtual bool unread_byte(int byte) = 0;
   // The same as unread_byte, without a call while the byte just read is

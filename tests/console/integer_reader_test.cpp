@@ -1,11 +1,15 @@
 #include "console/integer_reader.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "console/posix_stream.h"
 #include "console_fixture.h"
 #include "failure/exception_data.h"
 
@@ -41,6 +45,14 @@ class reader : public console_fixture {
     }
   }
 };
+
+// The parts one after the other (appended, as GCC 12 warns wrongly about
+// some chains of +).
+std::string joined(std::initializer_list<std::string> parts) {
+  std::string all;
+  for (const auto& part : parts) all.append(part);
+  return all;
+}
 
 struct reader_case {
   std::string input;
@@ -169,7 +181,7 @@ TEST_F(reader, long_fields) {
       {std::string(298, '0') + "42\n", error(data_error, bad)},
       {std::string(254, '0') + "7\n", value(7)},
       {std::string(256, '0') + "\n", error(data_error, bad)},
-      {"-" + std::string(253, '0') + "9\n", value(-9)},
+      {joined({"-", std::string(253, '0'), "9\n"}), value(-9)},
   };
   for (const auto& f : fields) {
     start(f.input);
@@ -184,6 +196,72 @@ TEST_F(reader, counts_columns_and_lines_of_what_it_takes) {
   EXPECT_EQ(read(), value(123));
   EXPECT_EQ(standard_input()->line, 3);
   EXPECT_EQ(standard_input()->col, 6);  // two blanks and three digits taken
+}
+
+// The posix back end hands the reader whole runs of ready bytes; over a
+// pipe it must read exactly as over the fake, block boundaries included.
+class reader_over_a_pipe : public reader {
+ protected:
+  struct run {
+    outcome result;
+    std::string left;
+    count col;
+  };
+
+  run over_fake(const std::string& input) {
+    start(input);
+    const outcome result = read();
+    return {result, in.unread(), standard_input()->col};
+  }
+
+  run over_pipe(const std::string& input) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    // Big enough for every input here: the pipe takes it all at once.
+    const bool whole = ::write(fds[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    ::close(fds[1]);
+    posix_stream stream(fds[0]);
+    start("");
+    init_standard_streams({&stream, &out, &err});
+    const outcome result = whole ? read() : outcome{};
+    std::string left;
+    for (int c = stream.read_byte(); c >= 0; c = stream.read_byte()) left += static_cast<char>(c);
+    ::close(fds[0]);
+    return {result, left, standard_input()->col};
+  }
+
+  void expect_the_same(const std::string& input) {
+    const run fake = over_fake(input);
+    const run pipe = over_pipe(input);
+    const std::string shown = ::testing::PrintToString(input.size() > 60 ? input.substr(input.size() - 60) : input);
+    EXPECT_EQ(pipe.result, fake.result) << input.size() << " bytes ending " << shown;
+    EXPECT_EQ(pipe.left, fake.left) << input.size() << " bytes ending " << shown;
+    EXPECT_EQ(pipe.col, fake.col) << input.size() << " bytes ending " << shown;
+  }
+};
+
+TEST_F(reader_over_a_pipe, reads_as_over_the_fake) {
+  for (const auto& c : cases) {
+    // The fake does no text-mode translation.
+    if (c.input.find('\r') == std::string::npos) expect_the_same(c.input);
+  }
+}
+
+TEST_F(reader_over_a_pipe, fields_across_block_boundaries_and_longer_than_the_buffer) {
+  const std::string fields[] = {
+      "1_000_000\n", "1__0\n", "16#F_F#E1\n", "-12345 6\n", "2#1_0_1#\n", "00000000000000000007\n", "1_\n",
+  };
+  // The reader's block holds 4096 bytes: each field is tried at every
+  // position around the first boundary.
+  for (const auto& field : fields) {
+    for (std::size_t before = 4096 - field.size() - 1; before <= 4097; ++before) {
+      expect_the_same(joined({std::string(before, ' '), field}));
+    }
+  }
+  expect_the_same(joined({std::string(10000, '0'), "7\n"}));
+  expect_the_same(joined({std::string(4095, '0'), "_", std::string(5000, '1'), "\n"}));
+  expect_the_same(joined({std::string(254, '0'), "7\n"}));
+  expect_the_same(joined({std::string(255, '0'), "7\n"}));
 }
 
 TEST_F(reader, failed_reads_are_device_errors_by_phase) {
