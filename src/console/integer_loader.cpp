@@ -35,10 +35,13 @@ bool load_digit_run(text_stream* file, field_buffer& field, digit_test is_field_
   for (;;) {
     const std::span<const unsigned char> ready = file->handle->ready_bytes();
     std::size_t n = 0;
-    for (; n < ready.size(); ++n) {
-      const bool digit = is_field_digit(ready[n]);
-      if (!digit && !(ready[n] == '_' && after_digit)) break;
-      after_digit = digit;
+    for (;;) {
+      const std::size_t digits_from = n;
+      while (n < ready.size() && is_field_digit(ready[n])) ++n;
+      if (n > digits_from) after_digit = true;
+      if (n == ready.size() || ready[n] != '_' || !after_digit) break;
+      ++n;
+      after_digit = false;
     }
     if (n > 0) {
       store_run(file, ready.first(n), field);
