@@ -73,8 +73,20 @@ void store_char(text_stream* file, char c, field_buffer& field) {
 }
 
 bool load(text_stream* file, field_buffer& field, char accepted1, char accepted2) {
+  const auto fits = [=](int c) {
+    return c == static_cast<unsigned char>(accepted1) || c == static_cast<unsigned char>(accepted2);
+  };
+  const std::span<const unsigned char> ready = file->handle->ready_bytes();
+  if (!ready.empty()) {
+    // A ready byte is looked at where it stands: one that does not fit
+    // stays there, as if read and given back.
+    if (!fits(ready[0])) return false;
+    file->handle->take_ready(1);
+    store_char(file, static_cast<char>(ready[0]), field);
+    return true;
+  }
   const int c = getc(file, read_phase::loading);
-  if (c == static_cast<unsigned char>(accepted1) || c == static_cast<unsigned char>(accepted2)) {
+  if (fits(c)) {
     store_char(file, static_cast<char>(c), field);
     return true;
   }
