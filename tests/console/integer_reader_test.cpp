@@ -1,6 +1,7 @@
 #include "console/integer_reader.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -199,44 +200,71 @@ TEST_F(reader, counts_columns_and_lines_of_what_it_takes) {
 }
 
 // The posix back end hands the reader whole runs of ready bytes; over a
-// pipe it must read exactly as over the fake, block boundaries included.
+// pipe or a file it must read exactly as over the fake, block boundaries
+// included.
 class reader_over_a_pipe : public reader {
  protected:
   struct run {
     outcome result;
     std::string left;
     count col;
+    count line;
+    count page;
   };
 
-  run over_fake(const std::string& input) {
+  run over_fake(const std::string& input, bool regular_file) {
     start(input);
+    in.regular_file = regular_file;
+    standard_input()->is_regular_file = regular_file;
     const outcome result = read();
-    return {result, in.unread(), standard_input()->col};
+    return {result, in.unread(), standard_input()->col, standard_input()->line, standard_input()->page};
   }
 
-  run over_pipe(const std::string& input) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    // Big enough for every input here: the pipe takes it all at once.
+  // A pipe holding the input, or a regular file.
+  static int source(const std::string& input, bool regular_file) {
+    int fds[2] = {-1, -1};
+    if (regular_file) {
+      std::FILE* file = std::tmpfile();
+      if (file == nullptr) return -1;
+      fds[0] = ::dup(::fileno(file));
+      fds[1] = ::dup(::fileno(file));
+      std::fclose(file);
+    } else if (::pipe(fds) != 0) {
+      return -1;
+    }
+    // Every input here fits in a pipe at once.
     const bool whole = ::write(fds[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
     ::close(fds[1]);
-    posix_stream stream(fds[0]);
-    start("");
-    init_standard_streams({&stream, &out, &err});
-    const outcome result = whole ? read() : outcome{};
-    std::string left;
-    for (int c = stream.read_byte(); c >= 0; c = stream.read_byte()) left += static_cast<char>(c);
-    ::close(fds[0]);
-    return {result, left, standard_input()->col};
+    if (!whole || (regular_file && ::lseek(fds[0], 0, SEEK_SET) < 0)) {
+      ::close(fds[0]);
+      return -1;
+    }
+    return fds[0];
   }
 
-  void expect_the_same(const std::string& input) {
-    const run fake = over_fake(input);
-    const run pipe = over_pipe(input);
+  run over_posix(const std::string& input, bool regular_file) {
+    const int fd = source(input, regular_file);
+    if (fd < 0) return {};
+    posix_stream stream(fd);
+    start("");
+    init_standard_streams({&stream, &out, &err});
+    const outcome result = read();
+    std::string left;
+    for (int c = stream.read_byte(); c >= 0; c = stream.read_byte()) left += static_cast<char>(c);
+    ::close(fd);
+    return {result, left, standard_input()->col, standard_input()->line, standard_input()->page};
+  }
+
+  void expect_the_same(const std::string& input, bool regular_file = false) {
+    const run fake = over_fake(input, regular_file);
+    const run posix = over_posix(input, regular_file);
     const std::string shown = ::testing::PrintToString(input.size() > 60 ? input.substr(input.size() - 60) : input);
-    EXPECT_EQ(pipe.result, fake.result) << input.size() << " bytes ending " << shown;
-    EXPECT_EQ(pipe.left, fake.left) << input.size() << " bytes ending " << shown;
-    EXPECT_EQ(pipe.col, fake.col) << input.size() << " bytes ending " << shown;
+    const auto where = [&] { return std::to_string(input.size()) + " bytes ending " + shown; };
+    EXPECT_EQ(posix.result, fake.result) << where();
+    EXPECT_EQ(posix.left, fake.left) << where();
+    EXPECT_EQ(posix.col, fake.col) << where();
+    EXPECT_EQ(posix.line, fake.line) << where();
+    EXPECT_EQ(posix.page, fake.page) << where();
   }
 };
 
@@ -244,6 +272,11 @@ TEST_F(reader_over_a_pipe, reads_as_over_the_fake) {
   for (const auto& c : cases) {
     // The fake does no text-mode translation.
     if (c.input.find('\r') == std::string::npos) expect_the_same(c.input);
+  }
+  // Page breaks count only in a regular file.
+  for (const std::string input : {"\f42\n", "\n\f \t\n\f\f7\n", " \f\n", "1\f"}) {
+    expect_the_same(input, true);
+    expect_the_same(input, false);
   }
 }
 
@@ -261,6 +294,8 @@ TEST_F(reader_over_a_pipe, fields_across_block_boundaries_and_longer_than_the_bu
   expect_the_same(joined({std::string(10000, '0'), "7\n"}));
   expect_the_same(joined({std::string(4095, '0'), "_", std::string(5000, '1'), "\n"}));
   expect_the_same(joined({std::string(254, '0'), "7\n"}));
+  expect_the_same(joined({std::string(5000, '\n'), "  \t", std::string(5000, ' '), "-3\n"}));
+  expect_the_same(joined({std::string(4095, '\n'), "\f\f7\n"}), true);
   expect_the_same(joined({std::string(255, '0'), "7\n"}));
 }
 
