@@ -59,7 +59,7 @@ void write_buf(text_stream* file, const char* data, std::size_t n) {
 namespace {
 
 // put of a text on a stream that has been checked.
-void put_checked(text_stream* file, std::string_view text) {
+inline void put_checked(text_stream* file, std::string_view text) {
   if (text.empty()) return;
   if (file->line_length > 0) return put_bounded(file, text);
   write_buf(file, text.data(), text.size());
