@@ -47,3 +47,19 @@ check-windows: build-windows
 	tests/windows/with_wine_prefix.sh sh -c '\
 	  ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) && \
 	  ctest --test-dir $(WINDOWS_E2E) --output-on-failure -j $(JOBS)'
+
+# --- Install, package, benchmark ----------------------------------------------
+# `make check` also checks both ways of installing: `cmake --install` and the
+# Debian package that `cpack -G DEB` builds (unpacked, its program gives the
+# complete run and its manual page renders cleanly). `make bench` measures
+# the Release program against its cost floor; it takes a few minutes and is
+# not part of `make check`.
+.PHONY: check-package bench
+
+check: check-package
+
+check-package: build
+	tests/package/check_package.sh $(RELEASE)
+
+bench:
+	bench/run

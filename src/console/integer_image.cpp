@@ -35,11 +35,31 @@ void right_align(const char* begin, const char* end, int width, image_buffer& ou
 // Room for a sign, a base, two marks and 32 binary digits.
 constexpr std::size_t scratch_size = 40;
 
+// "-2147483648": no decimal image is longer.
+constexpr std::size_t longest_decimal_image = 11;
+
+// Blanks before this many characters are laid in one go.
+constexpr std::size_t short_field = 16;
+
 }  // namespace
 
 void set_image_integer(std::int32_t value, image_buffer& image) { set_image_width_integer(value, 0, image); }
 
 void set_image_width_integer(std::int32_t value, int width, image_buffer& image) {
+  const auto field = static_cast<std::size_t>(width);
+  if (field >= longest_decimal_image) {
+    // The image fits whatever the value: it is written in place, at the
+    // right end of the field, over blanks.
+    if (field <= short_field) {
+      std::fill_n(image.text, short_field, ' ');
+    } else {
+      std::fill_n(image.text, field, ' ');
+    }
+    char* begin = put_digits(image.text + field, magnitude(value), 10);
+    if (value < 0) *--begin = '-';
+    image.length = field;
+    return;
+  }
   char scratch[scratch_size];
   char* const end = scratch + scratch_size;
   char* begin = put_digits(end, magnitude(value), 10);

@@ -1,7 +1,10 @@
 #include "console/posix_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <iterator>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -21,42 +24,84 @@ void wait_for(int fd, short events) {
 
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
+// What is left of a block after a write that did not take it all.
+[[gnu::noinline]] bool write_rest(int fd, const char* data, std::size_t n, ssize_t written) {
+  for (;;) {
+    if (written > 0) {
+      data += written;
+      n -= static_cast<std::size_t>(written);
+      if (n == 0) return true;
+    } else if (written == 0 || (errno != EINTR && !would_block())) {
+      return false;
+    } else if (errno != EINTR) {
+      wait_for(fd, POLLOUT);
+    }
+    written = ::write(fd, data, n);
+  }
+}
+
 constinit posix_stream standard_input_stream{STDIN_FILENO};
 constinit posix_stream standard_output_stream{STDOUT_FILENO};
 constinit posix_stream standard_error_stream{STDERR_FILENO};
 
 }  // namespace
 
+posix_stream& posix_stream::operator=(const posix_stream& other) {
+  if (this == &other) return *this;
+  fd_ = other.fd_;
+  pushed_ = other.pushed_;
+  at_end_ = other.at_end_;
+  std::copy(std::begin(other.block_), std::end(other.block_), block_);
+  const auto rebase = [&](const unsigned char* p) { return p == nullptr ? p : block_ + (p - other.block_); };
+  ready_ = rebase(other.ready_);
+  ready_end_ = rebase(other.ready_end_);
+  ready_begin_ = rebase(other.ready_begin_);
+  given_back_at_ = rebase(other.given_back_at_);
+  ready_until_ = rebase(other.ready_until_);
+  filled_ = rebase(other.filled_);
+  return *this;
+}
+
 int posix_stream::read_byte() {
   if (pushed_ != nothing_pushed) {
     const int byte = pushed_;
     pushed_ = nothing_pushed;
+    ready_end_ = ready_until_;
     return byte;
   }
-  // Text mode: a CR LF pair arrives as one LF, a lone CR as itself.
-  const int c = next_raw();
-  if (c == '\r' && peek_raw() == '\n') return next_raw();
+  if (ready_ != ready_until_) return *ready_++;
+  if (ready_ == filled_) {
+    const int status = fill();
+    if (status < 0) return status;
+    if (ready_ != ready_until_) return *ready_++;
+  }
+  // Text mode: a CR LF pair arrives as one LF, a lone CR as itself. The
+  // LF may be the first byte of the next block.
+  ++ready_;
+  int c = '\r';
+  if (ready_ != filled_ || fill() == 0) {
+    if (*ready_ == '\n') {
+      c = '\n';
+      ++ready_;
+    }
+  }
+  open_ready();
   return c;
 }
 
 bool posix_stream::unread_byte(int byte) {
   if (pushed_ != nothing_pushed || byte < 0) return false;
+  if (given_back_at_ != nullptr && ready_ == given_back_at_) return false;  // nothing read since
   pushed_ = byte;
+  ready_end_ = ready_;  // the pushed byte comes first, through read_byte
   return true;
 }
 
-int posix_stream::next_raw() {
-  const int status = peek_raw();
-  if (status >= 0) ++pos_;
-  return status;
-}
-
-int posix_stream::peek_raw() {
-  if (pos_ == end_) {
-    const int status = fill();
-    if (status < 0) return status;
-  }
-  return block_[pos_];
+void posix_stream::open_ready() {
+  const auto n = static_cast<std::size_t>(filled_ - ready_);
+  const void* cr = n == 0 ? nullptr : std::memchr(ready_, '\r', n);
+  ready_until_ = cr == nullptr ? filled_ : static_cast<const unsigned char*>(cr);
+  ready_end_ = ready_until_;
 }
 
 int posix_stream::fill() {
@@ -64,8 +109,11 @@ int posix_stream::fill() {
   for (;;) {
     const ssize_t n = ::read(fd_, block_, block_size);
     if (n > 0) {
-      pos_ = 0;
-      end_ = static_cast<std::size_t>(n);
+      ready_ = block_;
+      ready_begin_ = block_;
+      given_back_at_ = nullptr;
+      filled_ = block_ + n;
+      open_ready();
       return 0;
     }
     if (n == 0) {
@@ -82,21 +130,11 @@ int posix_stream::fill() {
 }
 
 bool posix_stream::write_block(const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t written = ::write(fd_, data, n);
-    if (written > 0) {
-      data += written;
-      n -= static_cast<std::size_t>(written);
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && would_block()) {
-      wait_for(fd_, POLLOUT);
-      continue;
-    }
-    return false;
-  }
-  return true;
+  if (n == 0) return true;
+  // Almost always the whole block goes out at once.
+  const ssize_t written = ::write(fd_, data, n);
+  if (written == static_cast<ssize_t>(n)) return true;
+  return write_rest(fd_, data, n, written);
 }
 
 bool posix_stream::write_char(char c) { return write_block(&c, 1); }

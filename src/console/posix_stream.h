@@ -13,6 +13,9 @@ namespace velmorick {
 class posix_stream final : public platform_stream {
  public:
   constexpr explicit posix_stream(int fd) : fd_(fd) {}
+  // A copy reads on from its own copy of the block.
+  posix_stream(const posix_stream& other) : platform_stream() { *this = other; }
+  posix_stream& operator=(const posix_stream& other);
 
   int read_byte() override;
   bool unread_byte(int byte) override;
@@ -25,17 +28,20 @@ class posix_stream final : public platform_stream {
   static constexpr int nothing_pushed = -3;
   static constexpr std::size_t block_size = 4096;
 
-  int next_raw();
-  int peek_raw();
   int fill();
+  // Ends the ready bytes at the next CR, which read_byte translates.
+  void open_ready();
 
   int fd_;
   int pushed_ = nothing_pushed;
   // The end of input is sticky, as the platform's standard input keeps its
   // end-of-file indicator: one end-of-file key at a terminal ends the input.
   bool at_end_ = false;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
+  // ready_ (the next byte of the block) up to ready_until_ needs no
+  // translation; ready_end_ is ready_until_ except while a byte is pushed
+  // back, when no byte is ready. filled_ ends what the last read gave.
+  const unsigned char* ready_until_ = nullptr;
+  const unsigned char* filled_ = nullptr;
   unsigned char block_[block_size] = {};
 };
 

@@ -49,12 +49,21 @@ void write_buf(text_stream* file, const char* data, std::size_t n) {
   if (n > 0 && !file->handle->write_block(data, n)) raise_exception(&device_error, "s-fileio:1083");
 }
 
-void put(text_stream* file, std::string_view text) {
-  check_output(file);
+namespace {
+
+// put of a text on a stream that has been checked.
+inline void put_checked(text_stream* file, std::string_view text) {
   if (text.empty()) return;
   if (file->line_length > 0) return put_bounded(file, text);
   write_buf(file, text.data(), text.size());
   file->col += static_cast<count>(text.size());
+}
+
+}  // namespace
+
+void put(text_stream* file, std::string_view text) {
+  check_output(file);
+  put_checked(file, text);
 }
 
 void put(std::string_view text) { put(current_output(), text); }
@@ -98,7 +107,7 @@ void put(text_stream* file, std::int32_t item, int width, int base) {
   set_image(item, width, base, image);
   check_output(file);
   check_on_one_line(file, image.length);
-  put(file, {image.text, image.length});
+  put_checked(file, {image.text, image.length});
 }
 
 void put(std::int32_t item, int width, int base) { put(current_output(), item, width, base); }

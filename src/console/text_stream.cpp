@@ -12,9 +12,9 @@ constinit text_stream standard_input_record;
 constinit text_stream standard_output_record;
 constinit text_stream standard_error_record;
 
-constinit text_stream* current_input_stream = nullptr;
-constinit text_stream* current_output_stream = nullptr;
-constinit text_stream* current_error_stream = nullptr;
+using detail::current_error_stream;
+using detail::current_input_stream;
+using detail::current_output_stream;
 
 // The list of open streams. With one thread, the lock that would guard it
 // has nothing to do, so there is none.
@@ -61,10 +61,6 @@ void clear_selection(const text_stream* file) {
 text_stream* standard_input() { return &standard_input_record; }
 text_stream* standard_output() { return &standard_output_record; }
 text_stream* standard_error() { return &standard_error_record; }
-
-text_stream* current_input() { return current_input_stream; }
-text_stream* current_output() { return current_output_stream; }
-text_stream* current_error() { return current_error_stream; }
 
 text_stream* open_files() { return open_files_head; }
 

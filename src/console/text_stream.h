@@ -31,9 +31,17 @@ text_stream* standard_input();
 text_stream* standard_output();
 text_stream* standard_error();
 
-text_stream* current_input();
-text_stream* current_output();
-text_stream* current_error();
+namespace detail {
+// The selections. Every output operation of the dialogue looks one up, so
+// the accessors below are inline; only start-up and close change them.
+inline constinit text_stream* current_input_stream = nullptr;
+inline constinit text_stream* current_output_stream = nullptr;
+inline constinit text_stream* current_error_stream = nullptr;
+}  // namespace detail
+
+inline text_stream* current_input() { return detail::current_input_stream; }
+inline text_stream* current_output() { return detail::current_output_stream; }
+inline text_stream* current_error() { return detail::current_error_stream; }
 
 // Newest first; nullptr when no stream is open.
 text_stream* open_files();

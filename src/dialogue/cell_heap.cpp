@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <new>
 
 #include "dialogue/cell.h"
@@ -5,8 +6,10 @@
 
 namespace velmorick {
 
+// Straight from the C heap: the C++ allocation functions would only wrap
+// the same call.
 cell* new_cell(std::int32_t value) {
-  void* memory = ::operator new(sizeof(cell), std::nothrow);
+  void* memory = std::malloc(sizeof(cell));
   if (memory == nullptr) raise_exception(&storage_error, "heap exhausted");
   return new (memory) cell{value};
 }

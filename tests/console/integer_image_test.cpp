@@ -34,6 +34,16 @@ TEST(integer_image, fields) {
       {-5, 9, 2, "  -2#101#"},
       {INT_MIN, 0, 2, "-2#10000000000000000000000000000000#"},
       {0, 0, 8, "8#0#"},
+      // Around the widths that take the image in place (11 and more) and
+      // lay their blanks in one go (up to 16).
+      {INT_MIN, 10, 10, "-2147483648"},
+      {-42, 10, 10, "       -42"},
+      {-42, 12, 10, "         -42"},
+      {INT_MIN, 12, 10, " -2147483648"},
+      {2147483647, 16, 10, "      2147483647"},
+      {-3, 16, 10, "              -3"},
+      {0, 17, 10, "                0"},
+      {INT_MIN, 17, 10, "      -2147483648"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(image(c.value, c.width, c.base), c.field)

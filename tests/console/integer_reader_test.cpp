@@ -1,11 +1,16 @@
 #include "console/integer_reader.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "console/posix_stream.h"
 #include "console_fixture.h"
 #include "failure/exception_data.h"
 
@@ -41,6 +46,14 @@ class reader : public console_fixture {
     }
   }
 };
+
+// The parts one after the other (appended, as GCC 12 warns wrongly about
+// some chains of +).
+std::string joined(std::initializer_list<std::string> parts) {
+  std::string all;
+  for (const auto& part : parts) all.append(part);
+  return all;
+}
 
 struct reader_case {
   std::string input;
@@ -169,7 +182,7 @@ TEST_F(reader, long_fields) {
       {std::string(298, '0') + "42\n", error(data_error, bad)},
       {std::string(254, '0') + "7\n", value(7)},
       {std::string(256, '0') + "\n", error(data_error, bad)},
-      {"-" + std::string(253, '0') + "9\n", value(-9)},
+      {joined({"-", std::string(253, '0'), "9\n"}), value(-9)},
   };
   for (const auto& f : fields) {
     start(f.input);
@@ -184,6 +197,106 @@ TEST_F(reader, counts_columns_and_lines_of_what_it_takes) {
   EXPECT_EQ(read(), value(123));
   EXPECT_EQ(standard_input()->line, 3);
   EXPECT_EQ(standard_input()->col, 6);  // two blanks and three digits taken
+}
+
+// The posix back end hands the reader whole runs of ready bytes; over a
+// pipe or a file it must read exactly as over the fake, block boundaries
+// included.
+class reader_over_a_pipe : public reader {
+ protected:
+  struct run {
+    outcome result;
+    std::string left;
+    count col;
+    count line;
+    count page;
+  };
+
+  run over_fake(const std::string& input, bool regular_file) {
+    start(input);
+    in.regular_file = regular_file;
+    standard_input()->is_regular_file = regular_file;
+    const outcome result = read();
+    return {result, in.unread(), standard_input()->col, standard_input()->line, standard_input()->page};
+  }
+
+  // A pipe holding the input, or a regular file.
+  static int source(const std::string& input, bool regular_file) {
+    int fds[2] = {-1, -1};
+    if (regular_file) {
+      std::FILE* file = std::tmpfile();
+      if (file == nullptr) return -1;
+      fds[0] = ::dup(::fileno(file));
+      fds[1] = ::dup(::fileno(file));
+      std::fclose(file);
+    } else if (::pipe(fds) != 0) {
+      return -1;
+    }
+    // Every input here fits in a pipe at once.
+    const bool whole = ::write(fds[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    ::close(fds[1]);
+    if (!whole || (regular_file && ::lseek(fds[0], 0, SEEK_SET) < 0)) {
+      ::close(fds[0]);
+      return -1;
+    }
+    return fds[0];
+  }
+
+  run over_posix(const std::string& input, bool regular_file) {
+    const int fd = source(input, regular_file);
+    if (fd < 0) return {};
+    posix_stream stream(fd);
+    start("");
+    init_standard_streams({&stream, &out, &err});
+    const outcome result = read();
+    std::string left;
+    for (int c = stream.read_byte(); c >= 0; c = stream.read_byte()) left += static_cast<char>(c);
+    ::close(fd);
+    return {result, left, standard_input()->col, standard_input()->line, standard_input()->page};
+  }
+
+  void expect_the_same(const std::string& input, bool regular_file = false) {
+    const run fake = over_fake(input, regular_file);
+    const run posix = over_posix(input, regular_file);
+    const std::string shown = ::testing::PrintToString(input.size() > 60 ? input.substr(input.size() - 60) : input);
+    const auto where = [&] { return std::to_string(input.size()) + " bytes ending " + shown; };
+    EXPECT_EQ(posix.result, fake.result) << where();
+    EXPECT_EQ(posix.left, fake.left) << where();
+    EXPECT_EQ(posix.col, fake.col) << where();
+    EXPECT_EQ(posix.line, fake.line) << where();
+    EXPECT_EQ(posix.page, fake.page) << where();
+  }
+};
+
+TEST_F(reader_over_a_pipe, reads_as_over_the_fake) {
+  for (const auto& c : cases) {
+    // The fake does no text-mode translation.
+    if (c.input.find('\r') == std::string::npos) expect_the_same(c.input);
+  }
+  // Page breaks count only in a regular file.
+  for (const std::string input : {"\f42\n", "\n\f \t\n\f\f7\n", " \f\n", "1\f"}) {
+    expect_the_same(input, true);
+    expect_the_same(input, false);
+  }
+}
+
+TEST_F(reader_over_a_pipe, fields_across_block_boundaries_and_longer_than_the_buffer) {
+  const std::string fields[] = {
+      "1_000_000\n", "1__0\n", "16#F_F#E1\n", "-12345 6\n", "2#1_0_1#\n", "00000000000000000007\n", "1_\n",
+  };
+  // The reader's block holds 4096 bytes: each field is tried at every
+  // position around the first boundary.
+  for (const auto& field : fields) {
+    for (std::size_t before = 4096 - field.size() - 1; before <= 4097; ++before) {
+      expect_the_same(joined({std::string(before, ' '), field}));
+    }
+  }
+  expect_the_same(joined({std::string(10000, '0'), "7\n"}));
+  expect_the_same(joined({std::string(4095, '0'), "_", std::string(5000, '1'), "\n"}));
+  expect_the_same(joined({std::string(254, '0'), "7\n"}));
+  expect_the_same(joined({std::string(5000, '\n'), "  \t", std::string(5000, ' '), "-3\n"}));
+  expect_the_same(joined({std::string(4095, '\n'), "\f\f7\n"}), true);
+  expect_the_same(joined({std::string(255, '0'), "7\n"}));
 }
 
 TEST_F(reader, failed_reads_are_device_errors_by_phase) {

@@ -66,6 +66,103 @@ TEST(posix_stream, one_byte_of_push_back) {
   ::close(fd);
 }
 
+// What the reader sees: the inline path, with every LF and CR given back
+// once and read again; at most limit bytes.
+std::string read_all_inline(posix_stream& stream, std::size_t limit) {
+  std::string got;
+  for (int c = stream.next_byte(); c >= 0 && got.size() < limit; c = stream.next_byte()) {
+    got += static_cast<char>(c);
+    if (c == '\n' || c == '\r') {
+      EXPECT_TRUE(stream.give_back(c));
+      EXPECT_FALSE(stream.give_back(c));
+      EXPECT_FALSE(stream.unread_byte(c));
+      EXPECT_EQ(stream.next_byte(), c);
+    }
+  }
+  return got;
+}
+
+TEST(posix_stream, the_inline_path_translates_and_pushes_back_alike) {
+  const struct {
+    std::string raw;
+    std::string delivered;
+  } cases[] = {
+      {"12\r\n34\r\n", "12\n34\n"},
+      {"a\rb\r\r\nc\r", "a\rb\r\nc\r"},
+      {std::string(4095, 'x') + "\r\n7", std::string(4095, 'x') + "\n7"},
+      {std::string(4095, 'x') + "\rA", std::string(4095, 'x') + "\rA"},
+      {std::string(5000, '0') + "\n" + std::string(5000, '\n'), std::string(5000, '0') + std::string(5001, '\n')},
+  };
+  for (const auto& c : cases) {
+    const int fd = pipe_with(c.raw);
+    ASSERT_GE(fd, 0);
+    posix_stream stream(fd);
+    EXPECT_EQ(read_all_inline(stream, c.raw.size() + 1), c.delivered) << ::testing::PrintToString(c.raw.substr(0, 40));
+    EXPECT_EQ(stream.next_byte(), platform_stream::end_of_input);
+    ::close(fd);
+  }
+}
+
+TEST(posix_stream, one_byte_is_given_back_at_a_time_whichever_way) {
+  std::string raw = "ab";
+  raw.append(4094, 'c');
+  raw += "de";
+  const int fd = pipe_with(raw);
+  ASSERT_GE(fd, 0);
+  posix_stream stream(fd);
+  EXPECT_EQ(stream.next_byte(), 'a');
+  EXPECT_TRUE(stream.give_back('a'));
+  EXPECT_FALSE(stream.give_back('x')) << "a different byte after a give-back";
+  EXPECT_EQ(stream.next_byte(), 'a');
+  EXPECT_TRUE(stream.give_back('x')) << "a different byte is given back too";
+  EXPECT_FALSE(stream.give_back('a'));
+  EXPECT_EQ(stream.next_byte(), 'x');
+  EXPECT_TRUE(stream.give_back('x'));
+  EXPECT_EQ(stream.next_byte(), 'x');
+  EXPECT_EQ(stream.next_byte(), 'b');
+  for (int i = 0; i < 4094; ++i) ASSERT_EQ(stream.next_byte(), 'c');
+  // The first byte of the next block has none before it to step back to.
+  EXPECT_EQ(stream.next_byte(), 'd');
+  EXPECT_TRUE(stream.give_back('d'));
+  EXPECT_FALSE(stream.give_back('d'));
+  EXPECT_EQ(stream.next_byte(), 'd');
+  EXPECT_EQ(stream.next_byte(), 'e');
+  EXPECT_EQ(stream.next_byte(), platform_stream::end_of_input);
+  EXPECT_FALSE(stream.give_back(platform_stream::end_of_input));
+  ::close(fd);
+}
+
+TEST(posix_stream, a_pushed_back_byte_comes_before_the_ready_ones) {
+  const int fd = pipe_with("abc");
+  ASSERT_GE(fd, 0);
+  posix_stream stream(fd);
+  EXPECT_EQ(stream.next_byte(), 'a');
+  EXPECT_TRUE(stream.unread_byte('z'));
+  EXPECT_EQ(stream.next_byte(), 'z');
+  EXPECT_EQ(stream.next_byte(), 'b');
+  EXPECT_FALSE(stream.unread_byte(platform_stream::end_of_input));
+  EXPECT_EQ(stream.read_byte(), 'c');
+  ::close(fd);
+}
+
+TEST(posix_stream, a_copy_reads_on_from_its_own_block) {
+  // The original then reads past its block, which the next read overwrites.
+  const std::string raw = std::string(1, 'a') + std::string(4095, 'b') + std::string("XY");
+  const int fd = pipe_with(raw);
+  ASSERT_GE(fd, 0);
+  posix_stream stream(fd);
+  EXPECT_EQ(stream.next_byte(), 'a');
+  EXPECT_TRUE(stream.unread_byte('a'));
+  const posix_stream copy(stream);
+  std::string original = read_all(stream);
+  EXPECT_EQ(original, raw);
+  posix_stream reader = copy;
+  EXPECT_EQ(reader.next_byte(), 'a');
+  for (int i = 0; i < 4095; ++i) ASSERT_EQ(reader.next_byte(), 'b') << i;
+  EXPECT_EQ(reader.next_byte(), platform_stream::end_of_input) << "the descriptor was read to its end";
+  ::close(fd);
+}
+
 TEST(posix_stream, failures) {
   posix_stream closed(-1);
   EXPECT_EQ(closed.read_byte(), platform_stream::read_failed);
