@@ -11,8 +11,8 @@ inline constexpr std::size_t field_capacity = 255;
 // The characters of one integer field as they were taken from the input.
 struct field_buffer {
   char text[field_capacity];  // only the first fill characters count
-  std::size_t fill = 0;    // characters held, at most 255
-  std::size_t loaded = 0;  // characters taken from the input, all counted
+  std::size_t fill = 0;       // characters held, at most 255
+  std::size_t loaded = 0;     // characters taken from the input, all counted
 };
 
 // Takes from the input, one character at a time, every character that can

@@ -15,7 +15,8 @@ enum class read_phase { skipping, loading };
 // Every character of the input goes through here, so it is inline.
 inline int getc(text_stream* file, read_phase phase) {
   const int c = file->handle->next_byte();
-  if (c == platform_stream::read_failed) [[unlikely]] raise_read_failure(phase);
+  if (c == platform_stream::read_failed) [[unlikely]]
+    raise_read_failure(phase);
   return c;
 }
 [[noreturn]] void raise_unread_refused();
@@ -23,7 +24,8 @@ inline int getc(text_stream* file, read_phase phase) {
 // Gives back the character just read; end_of_input is not given back.
 inline void ungetc(int c, text_stream* file) {
   if (c == end_of_input) return;
-  if (!file->handle->give_back(c)) [[unlikely]] raise_unread_refused();
+  if (!file->handle->give_back(c)) [[unlikely]]
+    raise_unread_refused();
 }
 
 // The next character that is not a line or page terminator, keeping the

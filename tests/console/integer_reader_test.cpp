@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
 
 #include "console/posix_stream.h"
+#endif
 #include "console_fixture.h"
 #include "failure/exception_data.h"
 
@@ -199,6 +201,7 @@ TEST_F(reader, counts_columns_and_lines_of_what_it_takes) {
   EXPECT_EQ(standard_input()->col, 6);  // two blanks and three digits taken
 }
 
+#ifndef _WIN32  // the Windows back end has tests of its own
 // The posix back end hands the reader whole runs of ready bytes; over a
 // pipe or a file it must read exactly as over the fake, block boundaries
 // included.
@@ -258,7 +261,8 @@ class reader_over_a_pipe : public reader {
   void expect_the_same(const std::string& input, bool regular_file = false) {
     const run fake = over_fake(input, regular_file);
     const run posix = over_posix(input, regular_file);
-    const std::string shown = ::testing::PrintToString(input.size() > 60 ? input.substr(input.size() - 60) : input);
+    const std::string shown =
+        ::testing::PrintToString(input.size() > 60 ? input.substr(input.size() - 60) : input);
     const auto where = [&] { return std::to_string(input.size()) + " bytes ending " + shown; };
     EXPECT_EQ(posix.result, fake.result) << where();
     EXPECT_EQ(posix.left, fake.left) << where();
@@ -298,6 +302,8 @@ TEST_F(reader_over_a_pipe, fields_across_block_boundaries_and_longer_than_the_bu
   expect_the_same(joined({std::string(4095, '\n'), "\f\f7\n"}), true);
   expect_the_same(joined({std::string(255, '0'), "7\n"}));
 }
+
+#endif
 
 TEST_F(reader, failed_reads_are_device_errors_by_phase) {
   start("  12\n");

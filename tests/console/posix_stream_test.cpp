@@ -91,13 +91,15 @@ TEST(posix_stream, the_inline_path_translates_and_pushes_back_alike) {
       {"a\rb\r\r\nc\r", "a\rb\r\nc\r"},
       {std::string(4095, 'x') + "\r\n7", std::string(4095, 'x') + "\n7"},
       {std::string(4095, 'x') + "\rA", std::string(4095, 'x') + "\rA"},
-      {std::string(5000, '0') + "\n" + std::string(5000, '\n'), std::string(5000, '0') + std::string(5001, '\n')},
+      {std::string(5000, '0') + "\n" + std::string(5000, '\n'),
+       std::string(5000, '0') + std::string(5001, '\n')},
   };
   for (const auto& c : cases) {
     const int fd = pipe_with(c.raw);
     ASSERT_GE(fd, 0);
     posix_stream stream(fd);
-    EXPECT_EQ(read_all_inline(stream, c.raw.size() + 1), c.delivered) << ::testing::PrintToString(c.raw.substr(0, 40));
+    EXPECT_EQ(read_all_inline(stream, c.raw.size() + 1), c.delivered)
+        << ::testing::PrintToString(c.raw.substr(0, 40));
     EXPECT_EQ(stream.next_byte(), platform_stream::end_of_input);
     ::close(fd);
   }
