@@ -60,7 +60,7 @@ constexpr std::string_view prompt = "Enter the value you wish to add to the list
 constexpr std::string_view header = "This is the List\n";
 constexpr std::string_view closing = "this Program ended normally";
 
-std::string_view fuzz_input;
+std::string fuzz_input;  // for the report of a finding
 
 [[noreturn]] void finding(const char* what) {
   std::fprintf(stderr, "dialogue finding: %s\nstandard input (%zu bytes): \"", what, fuzz_input.size());
@@ -253,8 +253,8 @@ void check_failing_output(const run& whole, const run& failing, std::size_t fail
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const unsigned choice = data[0] | (unsigned{data[1]} << 8);
-  const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
-  fuzz_input = input;
+  fuzz_input.assign(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::string& input = fuzz_input;
 
   const reading read = read_values(input);
   const run whole = run_program(input, fake_stream::never);
