@@ -110,9 +110,9 @@ reading read_values(const std::string& input) {
 struct run {
   std::string written;
   std::vector<std::string> writes;
-  std::size_t dialogue_writes = 0;   // the writes before the finalization
-  count col_at_finalization = 0;     // standard output's column then
-  bool completed = false;            // the dialogue returned
+  std::size_t dialogue_writes = 0;  // the writes before the finalization
+  count col_at_finalization = 0;    // standard output's column then
+  bool completed = false;           // the dialogue returned
   std::optional<exception_occurrence> reported;
 };
 

@@ -57,8 +57,8 @@ int digit_value(char c) {
 
 // What one get takes from the input, by the field syntax alone.
 struct expected_take {
-  std::size_t skipped = 0;  // blanks and terminators before the field
-  std::size_t length = 0;   // the field: every character loaded
+  std::size_t skipped = 0;    // blanks and terminators before the field
+  std::size_t length = 0;     // the field: every character loaded
   bool end_of_input = false;  // only blanks and terminators were left
 };
 
@@ -86,8 +86,14 @@ expected_take take_of(std::string_view rest, bool regular_file) {
   take('+', '-');
   if (take_run(is_digit)) {
     if (take('#', ':')) {
-      const int mark = at(i - 1);
+      // The field holds 255 characters; each one past them overwrites the
+      // last. The closing mark is the character that stands where the
+      // opening mark went, which is the last one taken when that was the
+      // last position.
+      const std::size_t mark_at = i - 1;
+      const bool mark_in_last_place = mark_at - start >= velmorick::field_capacity - 1;
       take_run(is_extended_digit);
+      const int mark = mark_in_last_place ? at(i - 1) : at(mark_at);
       take(mark, mark);
     }
     if (take('E', 'e')) {
@@ -178,6 +184,10 @@ bool raised(const std::optional<exception_occurrence>& error, const velmorick::e
   return error && error->id == &kind && error->message() == message;
 }
 
+void require(bool holds, const char* what, std::string_view rest) {
+  if (!holds) finding(what, rest);
+}
+
 // The counters of standard input after the reader took what it took.
 struct counters {
   count page, line, col;
@@ -239,54 +249,60 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const exception_occurrence& raised_error) {
       error = raised_error;
     }
-    if (velmorick::fuzzing::stop_counting_allocations() != 0) finding("get allocated", before);
+    require(velmorick::fuzzing::stop_counting_allocations() == 0, "get allocated", before);
 
     const std::string rest = in.unread();
-    if (rest.size() > before.size() || !before.ends_with(rest)) {
-      finding("what is left is not the rest of the input", before);
-    }
+    require(rest.size() <= before.size() && before.ends_with(rest),
+            "what is left is not the rest of the input", before);
     const std::size_t consumed = before.size() - rest.size();
     const bool takes_field = consumed == take.skipped + take.length;
     const bool counts_field =
-        now() == after_taking(at_start, std::string_view(before).substr(0, take.skipped), take.length,
-                              regular_file);
+        now() ==
+        after_taking(at_start, std::string_view(before).substr(0, take.skipped), take.length, regular_file);
 
     // Which failure comes first, in the order the reader meets them.
     if (read_fails && fail_at >= pos && fail_at <= pos + take.skipped) {
-      if (!raised(error, velmorick::device_error, "a-textio:778")) finding("a failed skip is not a-textio:778", before);
-      if (pos + consumed != fail_at) finding("a failed skip took the wrong characters", before);
+      require(raised(error, velmorick::device_error, "a-textio:778"), "a failed skip is not a-textio:778",
+              before);
+      require(pos + consumed == fail_at, "a failed skip took the wrong characters", before);
       return 0;
     }
     if (take.end_of_input) {
-      if (!raised(error, velmorick::end_error, "a-textio:409")) finding("the end of input is not a-textio:409", before);
-      if (!rest.empty() || !counts_field) finding("the end of input left input or counted wrong", before);
+      require(raised(error, velmorick::end_error, "a-textio:409"), "the end of input is not a-textio:409",
+              before);
+      require(rest.empty() && counts_field, "the end of input left input or counted wrong", before);
       return 0;
     }
     if (refuse_unread) {
-      if (!raised(error, velmorick::device_error, "a-tigeau:471")) finding("a refused push-back is not a-tigeau:471", before);
-      if (consumed != take.skipped + 1) finding("a refused push-back took the wrong characters", before);
+      require(raised(error, velmorick::device_error, "a-tigeau:471"),
+              "a refused push-back is not a-tigeau:471", before);
+      require(consumed == take.skipped + 1, "a refused push-back took the wrong characters", before);
       return 0;
     }
     if (read_fails && fail_at > pos + take.skipped && fail_at <= field_end) {
-      if (!raised(error, velmorick::device_error, "a-tigeau:101")) finding("a failed load is not a-tigeau:101", before);
-      if (pos + consumed != fail_at) finding("a failed load took the wrong characters", before);
+      require(raised(error, velmorick::device_error, "a-tigeau:101"), "a failed load is not a-tigeau:101",
+              before);
+      require(pos + consumed == fail_at, "a failed load took the wrong characters", before);
       return 0;
     }
     // The field was loaded: the reader took it and nothing after it.
-    if (!takes_field) finding("get did not take exactly the blanks, terminators and field", before);
-    if (!counts_field) finding("get counted the characters it took wrong", before);
+    require(takes_field, "get did not take exactly the blanks, terminators and field", before);
+    require(counts_field, "get counted the characters it took wrong", before);
     if (take.length > velmorick::field_capacity) {
-      if (!raised(error, velmorick::data_error, bad_integer)) finding("a field over 255 characters is not rejected", before);
+      require(raised(error, velmorick::data_error, bad_integer),
+              "a field over 255 characters is not rejected", before);
       return 0;
     }
     const judgement judged = judge(field);
     if (judged.value) {
-      if (!value || *value != *judged.value) finding("a plain field does not read as its value", before);
+      require(value == judged.value, "a plain field does not read as its value", before);
     } else if (judged.plain) {
-      if (!raised(error, velmorick::data_error, bad_integer)) finding("a plain field without a value is not rejected", before);
-    } else if (!raised(error, velmorick::data_error, bad_integer) &&
-               !raised(error, velmorick::data_error, stops_early)) {
-      finding("a field that is not of the plain form is not a data_error", before);
+      require(raised(error, velmorick::data_error, bad_integer),
+              "a plain field without a value is not rejected", before);
+    } else {
+      require(raised(error, velmorick::data_error, bad_integer) ||
+                  raised(error, velmorick::data_error, stops_early),
+              "a field that is not of the plain form is not a data_error", before);
     }
     if (error) return 0;
     before = rest;
