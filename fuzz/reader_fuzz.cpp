@@ -188,6 +188,16 @@ void require(bool holds, const char* what, std::string_view rest) {
   if (!holds) finding(what, rest);
 }
 
+// The reader's failures, and no others.
+bool in_failure_table(const std::optional<exception_occurrence>& error) {
+  return raised(error, velmorick::data_error, bad_integer) ||
+         raised(error, velmorick::data_error, stops_early) ||
+         raised(error, velmorick::end_error, "a-textio:409") ||
+         raised(error, velmorick::device_error, "a-textio:778") ||
+         raised(error, velmorick::device_error, "a-tigeau:101") ||
+         raised(error, velmorick::device_error, "a-tigeau:471");
+}
+
 // The counters of standard input after the reader took what it took.
 struct counters {
   count page, line, col;
@@ -250,6 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       error = raised_error;
     }
     require(velmorick::fuzzing::stop_counting_allocations() == 0, "get allocated", before);
+    require(!error || in_failure_table(error), "get raised what is not in its failure table", before);
 
     const std::string rest = in.unread();
     require(rest.size() <= before.size() && before.ends_with(rest),
