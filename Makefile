@@ -63,3 +63,78 @@ check-package: build
 
 bench:
 	bench/run
+
+# ---------------------------------------------------------------------------
+# Fuzzing, static analysis and coverage; make check runs the first two too.
+#   make check-fuzz      the libFuzzer targets of fuzz/ (clang 14, ASan, UBSan)
+#                        in build/fuzz, each for FUZZ_SECONDS from its seeds in
+#                        fuzz/corpus/; a finding fails and is kept in
+#                        build/fuzz/findings/
+#   make check-analysis  clang-format, clang-tidy and cppcheck over the sources
+#   make coverage        line coverage of the unit and end-to-end tests (gcovr)
+
+FUZZ := build/fuzz
+ANALYSIS := build/analysis
+COVERAGE := build/coverage
+FUZZ_SECONDS ?= 75
+FUZZERS := reader dialogue
+
+.PHONY: check-fuzz check-analysis check-format check-tidy check-cppcheck analysis-database coverage
+
+check: check-analysis check-fuzz
+
+check-fuzz:
+	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVELMORICK_FUZZ=ON -DVELMORICK_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ) -j $(JOBS)
+	@for f in $(FUZZERS); do \
+	  mkdir -p $(FUZZ)/corpus/$$f $(FUZZ)/findings/$$f; \
+	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
+	  if ! $(FUZZ)/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=1024 -timeout=10 \
+	      -dict=fuzz/integer.dict -print_final_stats=1 -artifact_prefix=$(FUZZ)/findings/$$f/ \
+	      $(FUZZ)/corpus/$$f fuzz/corpus/$$f >$(FUZZ)/$$f.log 2>&1; then \
+	    tail -n 60 $(FUZZ)/$$f.log; \
+	    echo "$$f: FINDING, the input is in $(FUZZ)/findings/$$f/"; \
+	    exit 1; \
+	  fi; \
+	  grep -E '^#[0-9]+.*DONE|^Done' $(FUZZ)/$$f.log; \
+	done
+
+check-analysis: check-format check-tidy check-cppcheck
+
+check-format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
+	@echo "clang-format: every source is formatted"
+
+# The compilation database of every program, the fuzz targets included.
+analysis-database:
+	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	  -DVELMORICK_FUZZ=ON >/dev/null
+
+check-tidy: analysis-database
+	@if git ls-files '*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy-14 -p $(ANALYSIS) --quiet \
+	    >$(ANALYSIS)/clang-tidy.log 2>&1; then \
+	  echo "clang-tidy: no finding"; \
+	else \
+	  grep -v 'warnings\? generated\.$$' $(ANALYSIS)/clang-tidy.log; \
+	  exit 1; \
+	fi
+
+check-cppcheck: analysis-database
+	@cppcheck --project=$(ANALYSIS)/compile_commands.json --library=googletest \
+	  --enable=warning,performance,portability --std=c++20 --error-exitcode=1 -q -j $(JOBS) \
+	  --template='{file}:{line}: {severity} ({id}): {message}'
+	@echo "cppcheck: no finding"
+
+# The two runs under a file-size limit are left out: the limit would cut the
+# program's coverage data as well. Runs that end in the fault handler leave
+# with _exit and record nothing.
+coverage:
+	@command -v gcovr >/dev/null || { echo "make coverage needs gcovr (apt-get install gcovr)"; exit 1; }
+	@cmake -S . -B $(COVERAGE) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
+	  -DCMAKE_EXE_LINKER_FLAGS=--coverage >/dev/null
+	@cmake --build $(COVERAGE) -j $(JOBS)
+	@find $(COVERAGE) -name '*.gcda' -delete
+	@GCOV_ERROR_FILE=/dev/null ctest --test-dir $(COVERAGE) -j $(JOBS) \
+	  -E 'file_size_limit|all_but_the_final_terminator' | tail -n 3
+	@gcovr -r . --object-directory $(COVERAGE) --exclude-directories '$(COVERAGE)/CMakeFiles' --filter 'src/'

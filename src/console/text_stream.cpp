@@ -93,13 +93,11 @@ void init_standard_streams(platform_streams handles) {
 void terminate_line(text_stream* file) {
   require_stream(file);
   if (file->mode == file_mode::in_file) return;
-  if (file->col != 1) {
-    new_line(file, 1);
-  } else if (!file->is_standard_stream && file->mode == file_mode::out_file && file->line == 1 &&
-             file->page == 1) {
-    // An empty output file still holds one line terminator.
-    new_line(file, 1);
-  }
+  const bool line_open = file->col != 1;
+  // An empty output file still holds one line terminator.
+  const bool empty_file =
+      !file->is_standard_stream && file->mode == file_mode::out_file && file->line == 1 && file->page == 1;
+  if (line_open || empty_file) new_line(file, 1);
 }
 
 void close(text_stream*& file) {

@@ -194,6 +194,29 @@ TEST_F(reader, long_fields) {
   }
 }
 
+// Found by the reader's fuzz target. Past the 255th character every one
+// loaded overwrites the last place; a base mark that went there is then no
+// longer what closes the based part, the character standing there is.
+TEST_F(reader, a_mark_in_the_last_place_is_closed_by_what_stands_there) {
+  const struct {
+    std::size_t zeros;
+    const char* rest;
+    std::string left;
+  } fields[] = {
+      {285, "16#FF#\n", "#\n"},
+      {285, "16#FFF\n", "\n"},   // the last F closes it
+      {252, "16#FF#\n", "#\n"},  // the mark is the 255th character
+      {251, "16#FF#\n", "\n"},   // the 254th stays
+  };
+  for (const auto& f : fields) {
+    std::string input(f.zeros, '0');
+    input += f.rest;
+    start(input);
+    EXPECT_EQ(read(), error(data_error, bad)) << input.size() << " characters";
+    EXPECT_EQ(in.unread(), f.left) << input.size() << " characters";
+  }
+}
+
 TEST_F(reader, counts_columns_and_lines_of_what_it_takes) {
   start("\n\n  123 x");
   EXPECT_EQ(read(), value(123));

@@ -47,6 +47,32 @@ TEST_F(text_stream_test, finalize_at_line_start_writes_nothing) {
   EXPECT_EQ(out.written(), "done\n");
 }
 
+TEST_F(text_stream_test, terminate_line_ends_an_open_line_or_an_empty_file) {
+  const struct {
+    bool standard;
+    file_mode mode;
+    count line;
+    count col;
+    const char* written;
+  } cases[] = {
+      {true, file_mode::out_file, 1, 1, ""},     {true, file_mode::out_file, 3, 5, "\n"},
+      {false, file_mode::out_file, 1, 1, "\n"},  {false, file_mode::out_file, 2, 1, ""},
+      {false, file_mode::append_file, 1, 1, ""}, {false, file_mode::out_file, 2, 4, "\n"},
+      {false, file_mode::in_file, 1, 7, ""},
+  };
+  for (const auto& c : cases) {
+    fake_stream handle;
+    text_stream file;
+    file.handle = &handle;
+    file.is_standard_stream = c.standard;
+    file.mode = c.mode;
+    file.line = c.line;
+    file.col = c.col;
+    terminate_line(&file);
+    EXPECT_EQ(handle.written(), c.written) << "line " << c.line << " col " << c.col;
+  }
+}
+
 TEST_F(text_stream_test, a_failed_terminator_stops_the_closing) {
   put("x");
   out.fail_write_at = 1;

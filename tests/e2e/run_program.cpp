@@ -154,6 +154,7 @@ run_result run_program(const std::string& path, const run_options& options) {
   std::vector<std::string> argv_strings{path};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_strings.size() + 1);
   for (auto& a : argv_strings) argv.push_back(a.data());
   argv.push_back(nullptr);
   // The test's own environment (sanitizer options among it) and the extras.

@@ -19,7 +19,8 @@ void testing::fail_cell_allocation(std::size_t nth) { allocations_left = nth; }
 
 cell* new_cell(std::int32_t value) {
   if (allocations_left > 0 && --allocations_left == 0) raise_exception(&storage_error, "heap exhausted");
-  return &cells().emplace_back(cell{value});
+  cells().push_back(cell{value});
+  return &cells().back();
 }
 
 }  // namespace velmorick
