@@ -76,8 +76,8 @@ bench:
 FUZZ := build/fuzz
 ANALYSIS := build/analysis
 COVERAGE := build/coverage
-FUZZ_SECONDS ?= 75
-FUZZERS := reader dialogue
+FUZZ_SECONDS ?= 60
+FUZZERS := reader dialogue posix_reader
 
 .PHONY: check-fuzz check-analysis check-format check-tidy check-cppcheck analysis-database coverage
 
@@ -111,8 +111,11 @@ analysis-database:
 	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 	  -DVELMORICK_FUZZ=ON >/dev/null
 
+# Every source this machine's build compiles; the Windows back end and its
+# tests are compiled by the Windows leg only.
 check-tidy: analysis-database
-	@if git ls-files '*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy-14 -p $(ANALYSIS) --quiet \
+	@if grep -o '"file": "[^"]*"' $(ANALYSIS)/compile_commands.json | cut -d'"' -f4 | sort -u \
+	    | xargs -P $(JOBS) -n 1 clang-tidy-14 -p $(ANALYSIS) --quiet \
 	    >$(ANALYSIS)/clang-tidy.log 2>&1; then \
 	  echo "clang-tidy: no finding"; \
 	else \

@@ -1,10 +1,8 @@
 #include "console/posix_stream.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <iterator>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -45,22 +43,6 @@ constinit posix_stream standard_output_stream{STDOUT_FILENO};
 constinit posix_stream standard_error_stream{STDERR_FILENO};
 
 }  // namespace
-
-posix_stream& posix_stream::operator=(const posix_stream& other) {
-  if (this == &other) return *this;
-  fd_ = other.fd_;
-  pushed_ = other.pushed_;
-  at_end_ = other.at_end_;
-  std::copy(std::begin(other.block_), std::end(other.block_), block_);
-  const auto rebase = [&](const unsigned char* p) { return p == nullptr ? p : block_ + (p - other.block_); };
-  ready_ = rebase(other.ready_);
-  ready_end_ = rebase(other.ready_end_);
-  ready_begin_ = rebase(other.ready_begin_);
-  given_back_at_ = rebase(other.given_back_at_);
-  ready_until_ = rebase(other.ready_until_);
-  filled_ = rebase(other.filled_);
-  return *this;
-}
 
 int posix_stream::read_byte() {
   if (pushed_ != nothing_pushed) {

@@ -13,9 +13,9 @@ namespace velmorick {
 class posix_stream final : public platform_stream {
  public:
   constexpr explicit posix_stream(int fd) : fd_(fd) {}
-  // A copy reads on from its own copy of the block.
-  posix_stream(const posix_stream& other) : platform_stream() { *this = other; }
-  posix_stream& operator=(const posix_stream& other);
+  // The ready bytes point into the stream's own block.
+  posix_stream(const posix_stream&) = delete;
+  posix_stream& operator=(const posix_stream&) = delete;
 
   int read_byte() override;
   bool unread_byte(int byte) override;

@@ -147,24 +147,6 @@ TEST(posix_stream, a_pushed_back_byte_comes_before_the_ready_ones) {
   ::close(fd);
 }
 
-TEST(posix_stream, a_copy_reads_on_from_its_own_block) {
-  // The original then reads past its block, which the next read overwrites.
-  const std::string raw = std::string(1, 'a') + std::string(4095, 'b') + std::string("XY");
-  const int fd = pipe_with(raw);
-  ASSERT_GE(fd, 0);
-  posix_stream stream(fd);
-  EXPECT_EQ(stream.next_byte(), 'a');
-  EXPECT_TRUE(stream.unread_byte('a'));
-  const posix_stream copy(stream);
-  std::string original = read_all(stream);
-  EXPECT_EQ(original, raw);
-  posix_stream reader = copy;
-  EXPECT_EQ(reader.next_byte(), 'a');
-  for (int i = 0; i < 4095; ++i) ASSERT_EQ(reader.next_byte(), 'b') << i;
-  EXPECT_EQ(reader.next_byte(), platform_stream::end_of_input) << "the descriptor was read to its end";
-  ::close(fd);
-}
-
 TEST(posix_stream, failures) {
   posix_stream closed(-1);
   EXPECT_EQ(closed.read_byte(), platform_stream::read_failed);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -45,7 +46,7 @@ class failure_path : public ::testing::Test {
   // Run in the child: the streams on the given input and output.
   void start(platform_stream* input = nullptr, platform_stream* output = nullptr) {
     runtime_finalized = false;
-    init_standard_streams({input != nullptr ? input : &no_input_, output != nullptr ? output : &out_,
+    init_standard_streams({input != nullptr ? input : &no_input_, output != nullptr ? output : &*out_,
                            platform_standard_streams().error});
   }
 
@@ -59,13 +60,13 @@ class failure_path : public ::testing::Test {
 
   int pipe_[2] = {-1, -1};
   fake_stream no_input_;
-  posix_stream out_{-1};
+  std::optional<posix_stream> out_{std::in_place, -1};
 
  public:
   // The output stream must be made once the pipe exists.
   posix_stream& pipe_output() {
-    out_ = posix_stream(pipe_[1]);
-    return out_;
+    out_.emplace(pipe_[1]);
+    return *out_;
   }
 };
 
