@@ -1,5 +1,6 @@
 # The two commands of a fresh clone: `make run` builds and starts the
-# program, `make check` builds and runs every test (plain and sanitized).
+# program, `make check` builds and runs every test: plain and sanitized, the
+# Windows leg, the package, the analysers and the fuzzers (sections below).
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
