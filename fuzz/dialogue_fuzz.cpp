@@ -27,6 +27,7 @@
 #include "failure/raise.h"
 #include "failure/runtime_state.h"
 #include "fake_stream.h"
+#include "fuzz_report.h"
 
 namespace velmorick {
 
@@ -63,17 +64,7 @@ constexpr std::string_view closing = "this Program ended normally";
 std::string fuzz_input;  // for the report of a finding
 
 [[noreturn]] void finding(const char* what) {
-  std::fprintf(stderr, "dialogue finding: %s\nstandard input (%zu bytes): \"", what, fuzz_input.size());
-  for (const char c : fuzz_input) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127 && byte != '"' && byte != '\\') {
-      std::fputc(byte, stderr);
-    } else {
-      std::fprintf(stderr, "\\x%02x", byte);
-    }
-  }
-  std::fputs("\"\n", stderr);
-  std::abort();
+  velmorick::fuzzing::report_finding("dialogue", what, "standard input", fuzz_input);
 }
 
 bool same_error(const std::optional<exception_occurrence>& a, const std::optional<exception_occurrence>& b) {

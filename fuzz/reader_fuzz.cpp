@@ -21,6 +21,7 @@
 #include "failure/exception_data.h"
 #include "failure/runtime_state.h"
 #include "fake_stream.h"
+#include "fuzz_report.h"
 
 namespace {
 
@@ -32,17 +33,7 @@ constexpr const char* bad_integer = "a-tiinio:89 instantiated at a-inteio:18";
 constexpr const char* stops_early = "a-tigeau:59";
 
 [[noreturn]] void finding(const char* what, std::string_view rest) {
-  std::fprintf(stderr, "reader finding: %s\nleft before the call (%zu bytes): \"", what, rest.size());
-  for (const char c : rest) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127 && byte != '"' && byte != '\\') {
-      std::fputc(byte, stderr);
-    } else {
-      std::fprintf(stderr, "\\x%02x", byte);
-    }
-  }
-  std::fputs("\"\n", stderr);
-  std::abort();
+  velmorick::fuzzing::report_finding("reader", what, "left before the call", rest);
 }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }

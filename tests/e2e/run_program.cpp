@@ -90,6 +90,24 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 }  // namespace
 
+bool wait_for_output(int fd, std::string& screen, const std::string& wanted, std::size_t count, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    std::size_t seen = 0;
+    for (auto at = screen.find(wanted); at != std::string::npos; at = screen.find(wanted, at + 1)) ++seen;
+    if (seen >= count) return true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[1024];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    screen.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
 std::string report(const std::string& name, const std::string& message) {
   return "\nraised " + name + (message.empty() ? "" : " : " + message) + "\n";
 }

@@ -30,6 +30,10 @@ struct run_result {
 // that runs for more than 20 seconds is killed.
 run_result run_program(const std::string& path, const run_options& options);
 
+// Reads from fd into screen until screen holds `wanted` for the count-th
+// time; false when the descriptor ends or the time limit passes first.
+bool wait_for_output(int fd, std::string& screen, const std::string& wanted, std::size_t count, int seconds);
+
 // The report the program writes on standard error for an unhandled error.
 std::string report(const std::string& name, const std::string& message);
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "golden.h"
+#include "run_program.h"
 
 namespace velmorick::e2e {
 namespace {
@@ -23,21 +24,7 @@ const std::string program = VELMORICK_PROGRAM;
 // Reads from the terminal until the screen holds `wanted` for the count-th
 // time or a few seconds pass.
 bool wait_for(int master, std::string& screen, const std::string& wanted, std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
-    std::size_t seen = 0;
-    for (auto at = screen.find(wanted); at != std::string::npos; at = screen.find(wanted, at + 1)) ++seen;
-    if (seen >= count) return true;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buf[1024];
-    const ssize_t n = ::read(master, buf, sizeof buf);
-    if (n <= 0) return false;
-    screen.append(buf, static_cast<std::size_t>(n));
-  }
+  return wait_for_output(master, screen, wanted, count, 10);
 }
 
 std::string with_crlf(const std::string& text) {

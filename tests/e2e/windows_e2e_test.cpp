@@ -287,21 +287,7 @@ class typed_run {
   // Reads standard output until it holds `wanted` for the count-th time;
   // false when that takes more than 20 seconds.
   bool wait_for(const std::string& wanted, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-      std::size_t seen = 0;
-      for (auto at = screen.find(wanted); at != std::string::npos; at = screen.find(wanted, at + 1)) ++seen;
-      if (seen >= count) return true;
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buf[1024];
-      const ssize_t n = ::read(out_, buf, sizeof buf);
-      if (n <= 0) return false;
-      screen.append(buf, static_cast<std::size_t>(n));
-    }
+    return wait_for_output(out_, screen, wanted, count, 20);
   }
 
   bool type(const std::string& text) {
