@@ -1,8 +1,5 @@
 #include "commit_fault.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace velmorick::testing {
 
 namespace {
@@ -20,15 +17,6 @@ int read_at(const void* address) {
   int value = 0;
   asm volatile("movl (%1), %0" : "=r"(value) : "r"(address) : "memory");
   return value;
-}
-
-// A page that may not be read, with a readable one above it.
-const void* guarded_page() {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  void* pages = ::mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ::mprotect(pages, static_cast<std::size_t>(page), PROT_NONE);
-  return pages;
 }
 
 }  // namespace
@@ -60,6 +48,7 @@ void commit_fault(std::string_view name) {
   } else if (name == "privileged_instruction") {
     asm volatile("hlt");
   }
+  commit_platform_fault(name);
 }
 
 }  // namespace velmorick::testing

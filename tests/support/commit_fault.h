@@ -11,4 +11,9 @@ namespace velmorick::testing {
 // others, see commit_fault_windows.cpp). Any other name does nothing.
 void commit_fault(std::string_view name);
 
+// What each platform's file provides: a page that may not be read with a
+// readable one above it, and the faults only that platform commits.
+const void* guarded_page();
+void commit_platform_fault(std::string_view name);
+
 }  // namespace velmorick::testing
