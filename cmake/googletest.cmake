@@ -1,0 +1,25 @@
+# GoogleTest for the test programs: the installed package (libgtest-dev,
+# libgmock-dev) where it is there, else built from the sources that Debian's
+# googletest package ships. A cross build always takes the sources, built
+# with its own compiler. Sets VELMORICK_HAVE_GOOGLETEST.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(GTest QUIET)
+endif()
+if(GTest_FOUND)
+  set(VELMORICK_HAVE_GOOGLETEST ON)
+  return()
+endif()
+
+set(VELMORICK_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
+    "GoogleTest sources, used where the installed package is absent")
+if(NOT EXISTS "${VELMORICK_GOOGLETEST_SOURCE}/CMakeLists.txt")
+  set(VELMORICK_HAVE_GOOGLETEST OFF)
+  return()
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${VELMORICK_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# Not our code: GCC 12 finds false overlaps in it that -Werror would stop at.
+foreach(target gtest gtest_main gmock gmock_main)
+  target_compile_options(${target} PRIVATE -w)
+endforeach()
+set(VELMORICK_HAVE_GOOGLETEST ON)
