@@ -1,28 +1,48 @@
-# The two commands of a fresh clone: `make run` builds and starts the
-# program, `make check` builds and runs every test: plain and sanitized, the
-# Windows leg, the package, the analysers and the fuzzers (sections below).
+# The two commands of a fresh clone: `make run` builds the program alone and
+# starts it; `make check` brings the Debian packages the checks need
+# (tools/install-packages) and runs every test: plain and sanitized, the
+# Windows leg, the package, the analysers, the fuzzers and the fresh-clone
+# check (sections below). Each check-* target also runs on its own.
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 SANITIZE := build/sanitize
 
-.PHONY: run build check check-release check-sanitize clean
+.PHONY: run program build packages check check-release check-sanitize clean
 
-run: build
+run: program
 	@$(RELEASE)/src/velmorick
 
-build:
+# The program's own target only: no test source and no GoogleTest. The
+# build's progress goes to a log; its errors come through in full.
+program:
+	@echo "Building $(RELEASE)/src/velmorick"
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS)
+	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick >$(RELEASE)/program-build.log
+
+# Everything of the Release build: the program, its test programs, the probe.
+build: packages-build packages-tests
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS) -- --no-print-directory
+
+# Every leg's packages first, so that a missing one stops `make check` before
+# anything is built; each leg also asks for its own when run alone.
+check: packages
+
+packages:
+	@tools/install-packages
+
+packages-%:
+	@tools/install-packages $*
 
 check: check-release check-sanitize
 
 check-release: build
 	ctest --test-dir $(RELEASE) --output-on-failure -j $(JOBS)
 
-check-sanitize:
+check-sanitize: packages-sanitize packages-tests
 	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON >/dev/null
-	@cmake --build $(SANITIZE) -j $(JOBS)
+	@cmake --build $(SANITIZE) -j $(JOBS) -- --no-print-directory
 	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
 
 clean:
@@ -40,11 +60,11 @@ check: check-windows
 
 build-windows:
 	@cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(WINDOWS) -j $(JOBS)
+	@cmake --build $(WINDOWS) -j $(JOBS) -- --no-print-directory
 
-check-windows: build-windows
+check-windows: packages-windows build-windows
 	@cmake -S tests/windows/e2e -B $(WINDOWS_E2E) -DVELMORICK_WINDOWS_BUILD=$(abspath $(WINDOWS)) >/dev/null
-	@cmake --build $(WINDOWS_E2E) -j $(JOBS)
+	@cmake --build $(WINDOWS_E2E) -j $(JOBS) -- --no-print-directory
 	tests/windows/with_wine_prefix.sh sh -c '\
 	  ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) && \
 	  ctest --test-dir $(WINDOWS_E2E) --output-on-failure -j $(JOBS)'
@@ -59,10 +79,10 @@ check-windows: build-windows
 
 check: check-package
 
-check-package: build
+check-package: packages-package build
 	tests/package/check_package.sh $(RELEASE)
 
-bench:
+bench: packages-bench
 	bench/run
 
 # ---------------------------------------------------------------------------
@@ -84,10 +104,10 @@ FUZZERS := reader dialogue posix_reader
 
 check: check-analysis check-fuzz
 
-check-fuzz:
+check-fuzz: packages-fuzz
 	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELMORICK_FUZZ=ON -DVELMORICK_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ) -j $(JOBS)
+	@cmake --build $(FUZZ) -j $(JOBS) -- --no-print-directory
 	@for f in $(FUZZERS); do \
 	  mkdir -p $(FUZZ)/corpus/$$f $(FUZZ)/findings/$$f; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
@@ -101,7 +121,7 @@ check-fuzz:
 	  grep -E '^#[0-9]+.*DONE|^Done' $(FUZZ)/$$f.log; \
 	done
 
-check-analysis: check-format check-tidy check-cppcheck
+check-analysis: packages-analysis check-format check-tidy check-cppcheck
 
 check-format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
@@ -137,8 +157,20 @@ coverage:
 	@command -v gcovr >/dev/null || { echo "make coverage needs gcovr (apt-get install gcovr)"; exit 1; }
 	@cmake -S . -B $(COVERAGE) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
 	  -DCMAKE_EXE_LINKER_FLAGS=--coverage >/dev/null
-	@cmake --build $(COVERAGE) -j $(JOBS)
+	@cmake --build $(COVERAGE) -j $(JOBS) -- --no-print-directory
 	@find $(COVERAGE) -name '*.gcda' -delete
 	@GCOV_ERROR_FILE=/dev/null ctest --test-dir $(COVERAGE) -j $(JOBS) \
 	  -E 'file_size_limit|all_but_the_final_terminator' | tail -n 3
 	@gcovr -r . --object-directory $(COVERAGE) --exclude-directories '$(COVERAGE)/CMakeFiles' --filter 'src/'
+
+# ---------------------------------------------------------------------------
+# A new user's first command, proven in a clean clone of HEAD with the
+# installed GoogleTest hidden (as root, in a mount namespace): `make run`
+# builds no test source and gives the complete run byte for byte; a test
+# program then builds from GoogleTest's sources.
+.PHONY: check-fresh
+
+check: check-fresh
+
+check-fresh: packages-fresh
+	tests/fresh/fresh_clone_test.sh

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A new user's first command on a fresh machine, in a clean clone of HEAD
+# with the installed GoogleTest package hidden: `make run` builds the
+# program alone (no test source, no GoogleTest) and, after its one line of
+# its own, gives the complete run byte for byte. Then a test program builds
+# from GoogleTest's sources there. Hiding the package takes a mount
+# namespace, so this runs as root only.
+set -uo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: hiding the installed GoogleTest needs root"
+  exit 0
+fi
+tmp="$(mktemp -d "${TMPDIR:-/tmp}/velmorick-fresh.XXXXXX")"
+trap 'rm -rf "$tmp"' EXIT
+
+passed=0
+failed=0
+check() {  # description, then the command that must succeed
+  local what="$1"
+  shift
+  if "$@" >"$tmp/check.out" 2>&1; then
+    passed=$((passed + 1))
+    echo "ok: $what"
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what"
+    sed 's/^/  /' "$tmp/check.out"
+  fi
+}
+
+git clone -q "$root" "$tmp/clone"
+mkdir "$tmp/empty"
+multiarch="$(gcc -print-multiarch)"
+hidden=()
+for d in "/usr/lib/$multiarch/cmake/GTest" /usr/include/gtest /usr/include/gmock; do
+  [ -d "$d" ] && hidden+=("$d")
+done
+
+# Runs the command in the clone with every folder of the package hidden.
+without_package() {
+  unshare --mount --propagation private sh -c '
+    empty="$1"; shift; n="$1"; shift
+    while [ "$n" -gt 0 ]; do mount --bind "$empty" "$1" || exit 99; shift; n=$((n - 1)); done
+    cd "$0" && exec "$@"' "$tmp/clone" "$tmp/empty" "${#hidden[@]}" "${hidden[@]}" "$@"
+}
+
+no_test_object() {
+  local found
+  found="$(find "$tmp/clone/build" -name '*.o' \( -path '*/tests/*' -o -path '*/googletest/*' \))"
+  [ -z "$found" ] || { echo "compiled: $found"; return 1; }
+}
+
+check "the installed GoogleTest is hidden" without_package sh -c '! test -e /usr/include/gtest/gtest.h'
+
+printf '5\n3\n9\n3\n-2\n7\n0\n' >"$tmp/input"
+without_package env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS make run <"$tmp/input" >"$tmp/out" 2>"$tmp/err"
+status=$?
+{ echo "Building build/release/src/velmorick"; cat "$root/tests/fresh/complete_run.out"; } >"$tmp/expected"
+check "make run exits with status 0" test "$status" -eq 0
+check "make run writes its line, then the complete run byte for byte" cmp "$tmp/expected" "$tmp/out"
+check "make run writes nothing on standard error" cmp /dev/null "$tmp/err"
+check "make run compiles no test source and no GoogleTest" no_test_object
+
+check "a test program builds from GoogleTest's sources" \
+  without_package cmake --build build/release --target dialogue_tests -- --no-print-directory
+check "that test program passes" "$tmp/clone/build/release/tests/dialogue_tests" --gtest_brief=1
+check "GoogleTest came from its sources" test -d "$tmp/clone/build/release/googletest"
+
+echo "fresh clone: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
