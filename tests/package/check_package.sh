@@ -7,49 +7,10 @@
 #   complete run byte for byte and its manual page renders without a warning.
 #
 #   tests/package/check_package.sh [build folder, default build/release]
-set -uo pipefail
-
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(cd "${1:-$root/build/release}" && pwd)"
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/velmorick-package.XXXXXX")"
-trap 'rm -rf "$tmp"' EXIT
-
-passed=0
-failed=0
-check() {  # description, then the command that must succeed
-  local what="$1"
-  shift
-  if "$@" >"$tmp/check.out" 2>&1; then
-    passed=$((passed + 1))
-    echo "ok: $what"
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what"
-    sed 's/^/  /' "$tmp/check.out"
-  fi
-}
-
-# The complete run's bytes, from the same text the end-to-end tests use.
-printf '#include "golden.h"\n#include <cstdio>\nint main() { return std::fputs(golden_run, stdout) < 0; }\n' |
-  c++ -std=c++20 -I "$root/tests/support" -x c++ - -o "$tmp/golden" && "$tmp/golden" >"$tmp/expected.out" || {
-  echo "cannot make the expected output" >&2
-  exit 1
-}
-printf '5\n3\n9\n3\n-2\n7\n0\n' >"$tmp/run.in"
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
-[ -n "$version" ] || {
-  echo "no project version in $build/CMakeCache.txt" >&2
-  exit 1
-}
+. "$(dirname "$0")/checks.sh" "${1:-$(dirname "$0")/../../build/release}"
 command -v lintian >/dev/null || {
   echo "check-package needs lintian (apt-get install lintian)" >&2
   exit 1
-}
-
-complete_run() {  # program: status 0, nothing on standard error, the complete run's bytes
-  "$1" <"$tmp/run.in" >"$tmp/run.out" 2>"$tmp/run.err" || { echo "exit status $?"; return 1; }
-  [ ! -s "$tmp/run.err" ] || { echo "standard error:"; cat "$tmp/run.err"; return 1; }
-  cmp "$tmp/expected.out" "$tmp/run.out"
 }
 
 renders_cleanly() {  # manual page, plain or gzipped: no warning from groff or man, every section there
@@ -85,6 +46,7 @@ check "cmake --install into a prefix" cmake --install "$build" --prefix "$tmp/pr
 check "installed: the program and its manual page only" \
   files_are "$tmp/prefix" ./bin/velmorick ./share/man/man1/velmorick.1.gz
 check "installed bin/velmorick gives the complete run" complete_run "$tmp/prefix/bin/velmorick"
+check "installed bin/velmorick reports bad input" bad_input_run "$tmp/prefix/bin/velmorick"
 check "installed manual page is gzip -9n of doc/velmorick.1" \
   gzipped_from "$tmp/prefix/share/man/man1/velmorick.1.gz" "$root/doc/velmorick.1"
 check "installed manual page renders cleanly" renders_cleanly "$tmp/prefix/share/man/man1/velmorick.1.gz"
@@ -135,6 +97,7 @@ check "lintian override of the static link, with its reason" overrides_have_reas
 check "dpkg -x unpacks the package" dpkg -x "$deb" "$tmp/root"
 docs="$tmp/root/usr/share/doc/velmorick"
 check "unpacked usr/bin/velmorick gives the complete run" complete_run "$tmp/root/usr/bin/velmorick"
+check "unpacked usr/bin/velmorick reports bad input" bad_input_run "$tmp/root/usr/bin/velmorick"
 check "unpacked manual page is gzip -9n of doc/velmorick.1" \
   gzipped_from "$tmp/root/usr/share/man/man1/velmorick.1.gz" "$root/doc/velmorick.1"
 check "unpacked manual page renders cleanly" renders_cleanly "$tmp/root/usr/share/man/man1/velmorick.1.gz"
@@ -160,5 +123,4 @@ copyright_is_the_licence() {
 }
 check "copyright file is machine-readable and holds LICENSE" copyright_is_the_licence
 
-echo "check-package: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally check-package
