@@ -11,7 +11,8 @@ function(velmorick_gzip source name)
     COMMAND ${VELMORICK_GZIP} -9nf ${plain}
     DEPENDS ${source}
     VERBATIM)
-  add_custom_target(velmorick_${name}_gz ALL DEPENDS ${plain}.gz)
+  string(MAKE_C_IDENTIFIER ${name}.gz target)
+  add_custom_target(${target} ALL DEPENDS ${plain}.gz)
 endfunction()
 velmorick_gzip(${manual_page} velmorick.1)
 velmorick_gzip(${changelog} changelog)

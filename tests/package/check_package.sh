@@ -7,6 +7,7 @@
 #   complete run byte for byte and its manual page renders without a warning.
 #
 #   tests/package/check_package.sh [build folder, default build/release]
+# shellcheck source=tests/package/checks.sh
 . "$(dirname "$0")/checks.sh" "${1:-$(dirname "$0")/../../build/release}"
 command -v lintian >/dev/null || {
   echo "check-package needs lintian (apt-get install lintian)" >&2

@@ -13,6 +13,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 if [ -z "${WINEPREFIX:-}" ]; then
   exec "$here/../windows/with_wine_prefix.sh" "$0" "$@"
 fi
+# shellcheck source=tests/package/checks.sh
 . "$here/checks.sh" "${1:-$here/../../build/windows}"
 wine64=${VELMORICK_WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 command -v unzip >/dev/null || {

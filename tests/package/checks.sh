@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the package checks share, sourced with the build folder to check:
 # a temporary folder, `check` and its tally, the project version of the
 # build, and the runs that a packaged program must give byte for byte.
@@ -38,11 +39,11 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # The complete run's bytes, from the same text the end-to-end tests use,
 # and a run that stops at a letter where the first value is expected: the
 # introduction and the first prompt, then the report.
-printf '#include "golden.h"\n#include <cstdio>\nint main() { return std::fputs(golden_run, stdout) < 0; }\n' |
-  c++ -std=c++20 -I "$root/tests/support" -x c++ - -o "$tmp/golden" && "$tmp/golden" >"$tmp/complete.out" || {
+if ! printf '#include "golden.h"\n#include <cstdio>\nint main() { return std::fputs(golden_run, stdout) < 0; }\n' |
+  c++ -std=c++20 -I "$root/tests/support" -x c++ - -o "$tmp/golden" || ! "$tmp/golden" >"$tmp/complete.out"; then
   echo "cannot make the expected output" >&2
   exit 1
-}
+fi
 printf '5\n3\n9\n3\n-2\n7\n0\n' >"$tmp/complete.in"
 : >"$tmp/complete.err"
 head -n 2 "$tmp/complete.out" >"$tmp/bad.out"
