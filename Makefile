@@ -50,7 +50,9 @@ clean:
 
 # The Windows leg: the program and its unit tests cross-built with MinGW-w64
 # and run under Wine, then the end-to-end tests (a Linux test program) run
-# the .exe under Wine; one fresh Wine prefix serves both and is removed after.
+# the .exe under Wine; last, the zip of `cpack -G ZIP` is unpacked and its
+# program run under Wine. One fresh Wine prefix serves all three and is
+# removed after.
 WINDOWS := build/windows
 WINDOWS_E2E := build/windows-e2e
 
@@ -67,12 +69,14 @@ check-windows: packages-windows build-windows
 	@cmake --build $(WINDOWS_E2E) -j $(JOBS) -- --no-print-directory
 	tests/windows/with_wine_prefix.sh sh -c '\
 	  ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) && \
-	  ctest --test-dir $(WINDOWS_E2E) --output-on-failure -j $(JOBS)'
+	  ctest --test-dir $(WINDOWS_E2E) --output-on-failure -j $(JOBS) && \
+	  tests/package/check_windows_zip.sh $(WINDOWS)'
 
 # --- Install, package, benchmark ----------------------------------------------
 # `make check` also checks both ways of installing: `cmake --install` and the
-# Debian package that `cpack -G DEB` builds (unpacked, its program gives the
-# complete run and its manual page renders cleanly). `make bench` measures
+# Debian package that `cpack -G DEB` builds (lintian passes it; unpacked, its
+# program gives the complete run and its manual page renders cleanly); the
+# Windows zip is checked by check-windows. `make bench` measures
 # the Release program against its cost floor; it takes a few minutes and is
 # not part of `make check`.
 .PHONY: check-package bench

@@ -1,50 +1,22 @@
 #!/usr/bin/env bash
 # Checks both ways of installing the program from a built tree:
-#   cmake --install: bin/velmorick and share/man/man1/velmorick.1;
-#   cpack -G DEB: the package's metadata and files; unpacked with dpkg -x,
-#   its program gives the complete run byte for byte and its manual page
-#   renders without a warning.
+#   cmake --install: bin/velmorick and share/man/man1/velmorick.1.gz;
+#   cpack -G DEB: the package's metadata and files, Debian's documents made
+#   from the sources, and lintian's verdict (no error, no warning, every
+#   override with its reason); unpacked with dpkg -x, its program gives the
+#   complete run byte for byte and its manual page renders without a warning.
 #
 #   tests/package/check_package.sh [build folder, default build/release]
-set -uo pipefail
-
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(cd "${1:-$root/build/release}" && pwd)"
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/velmorick-package.XXXXXX")"
-trap 'rm -rf "$tmp"' EXIT
-
-passed=0
-failed=0
-check() {  # description, then the command that must succeed
-  local what="$1"
-  shift
-  if "$@" >"$tmp/check.out" 2>&1; then
-    passed=$((passed + 1))
-    echo "ok: $what"
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what"
-    sed 's/^/  /' "$tmp/check.out"
-  fi
-}
-
-# The complete run's bytes, from the same text the end-to-end tests use.
-printf '#include "golden.h"\n#include <cstdio>\nint main() { return std::fputs(golden_run, stdout) < 0; }\n' |
-  c++ -std=c++20 -I "$root/tests/support" -x c++ - -o "$tmp/golden" && "$tmp/golden" >"$tmp/expected.out" || {
-  echo "cannot make the expected output" >&2
+# shellcheck source=tests/package/checks.sh
+. "$(dirname "$0")/checks.sh" "${1:-$(dirname "$0")/../../build/release}"
+command -v lintian >/dev/null || {
+  echo "check-package needs lintian (apt-get install lintian)" >&2
   exit 1
 }
-printf '5\n3\n9\n3\n-2\n7\n0\n' >"$tmp/run.in"
 
-complete_run() {  # program: status 0, nothing on standard error, the complete run's bytes
-  "$1" <"$tmp/run.in" >"$tmp/run.out" 2>"$tmp/run.err" || { echo "exit status $?"; return 1; }
-  [ ! -s "$tmp/run.err" ] || { echo "standard error:"; cat "$tmp/run.err"; return 1; }
-  cmp "$tmp/expected.out" "$tmp/run.out"
-}
-
-renders_cleanly() {  # manual page: no warning from groff or man, every section there
+renders_cleanly() {  # manual page, plain or gzipped: no warning from groff or man, every section there
   local page="$1" section
-  groff -man -Tutf8 -ww -z "$page" 2>"$tmp/groff.err" || return 1
+  zcat -f "$page" | groff -man -Tutf8 -ww -z 2>"$tmp/groff.err" || return 1
   [ ! -s "$tmp/groff.err" ] || { cat "$tmp/groff.err"; return 1; }
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$tmp/man.txt" 2>"$tmp/man.err" || return 1
   [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err"; return 1; }
@@ -53,11 +25,33 @@ renders_cleanly() {  # manual page: no warning from groff or man, every section 
   done
 }
 
+man_finds_the_page() {  # manual page folder: `man velmorick` over it shows the page
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -M "$1" velmorick >"$tmp/man-by-name.txt" 2>&1 || return 1
+  grep -q '^ *velmorick - keep seven integers' "$tmp/man-by-name.txt" || { head -n 20 "$tmp/man-by-name.txt"; return 1; }
+}
+
+gzipped_from() {  # file, its source: the file is gzip -9n of the source, byte for byte
+  gzip -9n -c "$2" | cmp - "$1"
+}
+
+files_are() {  # folder, then the files expected under it
+  local folder="$1"
+  shift
+  (cd "$folder" && find . ! -type d | sort) >"$tmp/files"
+  printf '%s\n' "$@" | sort | diff - "$tmp/files"
+}
+
 # --- cmake --install ---------------------------------------------------------
 
 check "cmake --install into a prefix" cmake --install "$build" --prefix "$tmp/prefix"
+check "installed: the program and its manual page only" \
+  files_are "$tmp/prefix" ./bin/velmorick ./share/man/man1/velmorick.1.gz
 check "installed bin/velmorick gives the complete run" complete_run "$tmp/prefix/bin/velmorick"
-check "installed share/man/man1/velmorick.1 renders cleanly" renders_cleanly "$tmp/prefix/share/man/man1/velmorick.1"
+check "installed bin/velmorick reports bad input" bad_input_run "$tmp/prefix/bin/velmorick"
+check "installed manual page is gzip -9n of doc/velmorick.1" \
+  gzipped_from "$tmp/prefix/share/man/man1/velmorick.1.gz" "$root/doc/velmorick.1"
+check "installed manual page renders cleanly" renders_cleanly "$tmp/prefix/share/man/man1/velmorick.1.gz"
+check "man velmorick finds the installed page" man_finds_the_page "$tmp/prefix/share/man"
 
 # --- cpack -G DEB --------------------------------------------------------------
 
@@ -71,20 +65,63 @@ field_is() {  # field, expected value (an extended regular expression)
   [[ "$value" =~ ^$2$ ]]
 }
 check "package name" field_is Package velmorick
-check "package version" field_is Version '[0-9]+\.[0-9]+\.[0-9]+'
+check "package version is the project's ($version)" field_is Version "${version//./\\.}"
 check "package architecture is this machine's" field_is Architecture "$(dpkg --print-architecture)"
 check "package maintainer is a name and an address" field_is Maintainer '[^<>]+ <[^<>@ ]+@[^<>@ ]+>'
 check "package section" field_is Section utils
 check "package description, with a long part" field_is Description $'[^\n]+\n.+'
 contents_are() {
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$tmp/contents"
-  printf '%s\n' ./usr/bin/velmorick ./usr/share/man/man1/velmorick.1 | diff - "$tmp/contents"
+  printf '%s\n' ./usr/bin/velmorick ./usr/share/doc/velmorick/changelog.gz ./usr/share/doc/velmorick/copyright \
+    ./usr/share/lintian/overrides/velmorick ./usr/share/man/man1/velmorick.1.gz | diff - "$tmp/contents"
 }
-check "package holds the program and its manual page only" contents_are
+check "package holds the program, its manual page, copyright, changelog and lintian override" contents_are
+
+# lintian shows errors, warnings and information, pedantic and experimental
+# tags too, and fails on an error or a warning; overridden tags stay hidden.
+lintian_passes() {
+  lintian --fail-on error,warning --display-info --pedantic --display-experimental "$deb" 2>&1 |
+    grep -v '^running with root privileges is not recommended!$'
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+check "lintian: no error and no warning" lintian_passes
+
+# Each override in use, with the reason written above it.
+overrides_have_reasons() {
+  lintian --show-overrides "$deb" 2>/dev/null >"$tmp/overrides"
+  cat "$tmp/overrides"
+  grep -q '^O: velmorick: statically-linked-binary \[usr/bin/velmorick\]$' "$tmp/overrides" || return 1
+  awk '/^O: / && previous !~ /^N: ./ { bare = 1 } { previous = $0 } END { exit bare }' "$tmp/overrides"
+}
+check "lintian override of the static link, with its reason" overrides_have_reasons
 
 check "dpkg -x unpacks the package" dpkg -x "$deb" "$tmp/root"
+docs="$tmp/root/usr/share/doc/velmorick"
 check "unpacked usr/bin/velmorick gives the complete run" complete_run "$tmp/root/usr/bin/velmorick"
-check "unpacked manual page renders cleanly" renders_cleanly "$tmp/root/usr/share/man/man1/velmorick.1"
+check "unpacked usr/bin/velmorick reports bad input" bad_input_run "$tmp/root/usr/bin/velmorick"
+check "unpacked manual page is gzip -9n of doc/velmorick.1" \
+  gzipped_from "$tmp/root/usr/share/man/man1/velmorick.1.gz" "$root/doc/velmorick.1"
+check "unpacked manual page renders cleanly" renders_cleanly "$tmp/root/usr/share/man/man1/velmorick.1.gz"
+check "man velmorick finds the unpacked page" man_finds_the_page "$tmp/root/usr/share/man"
+check "changelog.gz is gzip -9n of packaging/debian/changelog" \
+  gzipped_from "$docs/changelog.gz" "$root/packaging/debian/changelog"
+changelog_names_the_version() {
+  zcat "$docs/changelog.gz" | head -n 1 | tee /dev/stderr | grep -q "^velmorick (${version//./\\.}) "
+}
+check "changelog's last entry is for $version" changelog_names_the_version
 
-echo "check-package: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+# The copyright file: the machine-readable format, LICENSE's copyright line,
+# and LICENSE's text as the licence paragraph's indented lines.
+copyright_is_the_licence() {
+  local copyright="$docs/copyright"
+  head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    { echo "no Format line"; return 1; }
+  grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$root/LICENSE")" "$copyright" ||
+    { echo "no Copyright field of LICENSE's line"; return 1; }
+  awk '/^License: Expat$/ { n++; next } n == 2 && /^ / { print }' "$copyright" |
+    sed 's/^ //; s/^\.$//' >"$tmp/licence.text"
+  sed '1,/^Copyright (c) /d' "$root/LICENSE" | sed '1{/^$/d}' | diff - "$tmp/licence.text"
+}
+check "copyright file is machine-readable and holds LICENSE" copyright_is_the_licence
+
+tally check-package
