@@ -7,28 +7,12 @@
 # namespace, so this runs as root only.
 set -uo pipefail
 
-root="$(cd "$(dirname "$0")/../.." && pwd)"
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: hiding the installed GoogleTest needs root"
   exit 0
 fi
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/velmorick-fresh.XXXXXX")"
-trap 'rm -rf "$tmp"' EXIT
-
-passed=0
-failed=0
-check() {  # description, then the command that must succeed
-  local what="$1"
-  shift
-  if "$@" >"$tmp/check.out" 2>&1; then
-    passed=$((passed + 1))
-    echo "ok: $what"
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what"
-    sed 's/^/  /' "$tmp/check.out"
-  fi
-}
+# shellcheck source=tests/support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 
 git clone -q "$root" "$tmp/clone"
 mkdir "$tmp/empty"
@@ -54,13 +38,12 @@ no_test_object() {
 
 check "the installed GoogleTest is hidden" without_package sh -c '! test -e /usr/include/gtest/gtest.h'
 
-printf '5\n3\n9\n3\n-2\n7\n0\n' >"$tmp/input"
-without_package env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS make run <"$tmp/input" >"$tmp/out" 2>"$tmp/err"
-status=$?
-{ echo "Building build/release/src/velmorick"; cat "$root/tests/fresh/complete_run.out"; } >"$tmp/expected"
-check "make run exits with status 0" test "$status" -eq 0
-check "make run writes its line, then the complete run byte for byte" cmp "$tmp/expected" "$tmp/out"
-check "make run writes nothing on standard error" cmp /dev/null "$tmp/err"
+# A user's shell, not a make of ours: no make variables passed down.
+{ echo "Building build/release/src/velmorick"; cat "$tmp/complete.out"; } >"$tmp/make_run.out"
+cp "$tmp/complete.in" "$tmp/make_run.in"
+cp "$tmp/complete.err" "$tmp/make_run.err"
+check "make run writes its line, then the complete run byte for byte" \
+  gives_run make_run 0 without_package env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS make run
 check "make run compiles no test source and no GoogleTest" no_test_object
 
 check "a test program builds from GoogleTest's sources" \
@@ -68,5 +51,4 @@ check "a test program builds from GoogleTest's sources" \
 check "that test program passes" "$tmp/clone/build/release/tests/dialogue_tests" --gtest_brief=1
 check "GoogleTest came from its sources" test -d "$tmp/clone/build/release/googletest"
 
-echo "fresh clone: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "fresh clone"

@@ -1,0 +1,56 @@
+# shellcheck shell=bash
+# What the shell checks share: a temporary folder, `check` and its tally,
+# and the runs that a built program must give byte for byte.
+#   . tests/support/checks.sh
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+tmp="$(mktemp -d "${TMPDIR:-/tmp}/velmorick-check.XXXXXX")"
+trap 'rm -rf "$tmp"' EXIT
+
+passed=0
+failed=0
+check() {  # description, then the command that must succeed
+  local what="$1"
+  shift
+  if "$@" >"$tmp/check.out" 2>&1; then
+    passed=$((passed + 1))
+    echo "ok: $what"
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what"
+    sed 's/^/  /' "$tmp/check.out"
+  fi
+}
+
+tally() {  # name of the check: prints the tally, fails when a check did
+  echo "$1: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
+
+# The complete run's bytes, from the same text the end-to-end tests use,
+# and a run that stops at a letter where the first value is expected: the
+# introduction and the first prompt, then the report.
+if ! printf '#include "golden.h"\n#include <cstdio>\nint main() { return std::fputs(golden_run, stdout) < 0; }\n' |
+  c++ -std=c++20 -I "$root/tests/support" -x c++ - -o "$tmp/golden" || ! "$tmp/golden" >"$tmp/complete.out"; then
+  echo "cannot make the expected output" >&2
+  exit 1
+fi
+printf '5\n3\n9\n3\n-2\n7\n0\n' >"$tmp/complete.in"
+: >"$tmp/complete.err"
+head -n 2 "$tmp/complete.out" >"$tmp/bad.out"
+printf 'x\n' >"$tmp/bad.in"
+printf '\nraised QEL.IO_EXCEPTIONS.DATA_ERROR : a-tiinio:89 instantiated at a-inteio:18\n' >"$tmp/bad.err"
+
+# run (complete or bad), exit status, then the command: its standard output,
+# standard error and status are the run's, byte for byte.
+gives_run() {
+  local run="$1" status="$2" got
+  shift 2
+  "$@" <"$tmp/$run.in" >"$tmp/got.out" 2>"$tmp/got.err"
+  got=$?
+  [ "$got" -eq "$status" ] || { echo "exit status $got, not $status"; cat "$tmp/got.err"; return 1; }
+  cmp "$tmp/$run.out" "$tmp/got.out" && cmp "$tmp/$run.err" "$tmp/got.err"
+}
+complete_run() { gives_run complete 0 "$@"; }
+bad_input_run() { gives_run bad 1 "$@"; }
