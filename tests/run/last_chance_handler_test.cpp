@@ -1,6 +1,6 @@
 // The failure path in a child process: finalization, report, exit status.
 
-#include "failure/last_chance_handler.h"
+#include "run/last_chance_handler.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +20,7 @@
 #include "failure/raise.h"
 #include "failure/runtime_state.h"
 #include "fake_stream.h"
+#include "run/finalization.h"
 
 namespace velmorick::testing {
 namespace {
