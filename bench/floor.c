@@ -84,7 +84,7 @@ static int write_all(const struct chunk *chunks, unsigned n) {
 
 /* Like velmorick: the output until a write fails, then the report one
    character a write, whatever becomes of them. */
-static int fail(unsigned which) {
+static int end_failing_run(unsigned which) {
   char input[4096];
   if (failing_runs[which].reads > 0 && read(0, input, sizeof input) < 0) return 1;
   (void)write_all(failing_runs[which].output, failing_runs[which].n_output);
@@ -98,7 +98,7 @@ static int fail(unsigned which) {
 int main(int argc, char **argv) {
   if (argc > 1) {
     for (unsigned i = 0; i < sizeof failing_runs / sizeof failing_runs[0]; ++i) {
-      if (strcmp(argv[1], failing_runs[i].name) == 0) return fail(i);
+      if (strcmp(argv[1], failing_runs[i].name) == 0) return end_failing_run(i);
     }
     return 2;
   }
