@@ -23,11 +23,11 @@
 #include "dialogue/cell.h"
 #include "dialogue/velmorick.h"
 #include "failure/exception_data.h"
-#include "failure/last_chance_handler.h"
 #include "failure/raise.h"
 #include "failure/runtime_state.h"
 #include "fake_stream.h"
 #include "fuzz_report.h"
+#include "run/finalization.h"
 
 namespace velmorick {
 

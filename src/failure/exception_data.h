@@ -29,7 +29,7 @@ extern const exception_data constraint_error;
 inline constexpr std::int32_t max_message_length = 200;
 
 // A raised error: its kind and a message of at most 200 characters.
-// It is what travels, as a C++ exception, to the last-chance handler.
+// It is what the last-chance handler receives.
 struct exception_occurrence {
   exception_id id = nullptr;
   std::int32_t msg_length = 0;

@@ -111,6 +111,8 @@ bool access_address_test(std::uintptr_t address) {
   return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1;
 }
 
+bool fault_being_handled() { return handling_fault != 0; }
+
 void reset_floating_point() {
   // The default environment masks every floating-point exception.
   (void)std::fesetenv(FE_DFL_ENV);

@@ -6,19 +6,26 @@
 
 namespace velmorick {
 
+// Nothing in the program handles an error, so raising one ends the run: the
+// error takes the conversions in force where it was raised and goes straight
+// to the last-chance handler, nothing unwinding on the way. An error made
+// from a processor fault takes the same road.
+
 // Raises a new occurrence of the kind; the message is cut to 200 characters.
 [[noreturn]] void raise_exception(exception_id id, std::string_view message);
 
-// The same for the fault handler. From here on the run is in fault context:
-// nothing is thrown any more, the error goes straight to the last-chance
-// handler, so no unwinding crosses the signal frame and nothing allocates.
+// The same for the fault handler: the message runs up to its NUL. Nothing on
+// the road allocates, so it may run in the fault handler's frame.
 [[noreturn]] void raise_from_signal_handler(exception_id id, const char* message);
 
-bool in_fault_context();
+// Where every raised error ends, its conversions applied. The program links
+// the run's own (finalization, report, exit status 1); test programs that
+// look at raised errors as values link one that throws the occurrence.
+[[noreturn]] void last_chance_handler(const exception_occurrence& occurrence);
 
 // An operation that turns some errors raised inside it into others. The
-// scope records the conversion so that an error made from a processor fault,
-// which is never thrown, is converted exactly as a thrown one would be.
+// scope records the conversion, and raising applies it, as a catch clause
+// on the way out would.
 using error_conversion = exception_occurrence (*)(const exception_occurrence&);
 
 class conversion_scope {
@@ -36,14 +43,11 @@ class conversion_scope {
   conversion_scope* outer_;
 };
 
+// Runs the body with the conversion in force.
 template <class Body>
 decltype(auto) with_conversion(error_conversion convert, Body&& body) {
   const conversion_scope scope(convert);
-  try {
-    return body();
-  } catch (const exception_occurrence& raised) {
-    throw convert(raised);
-  }
+  return body();
 }
 
 }  // namespace velmorick

@@ -13,9 +13,11 @@
 // the frame of MinGW's start-up code would otherwise resume some of them
 // (integer overflow, array bounds, misalignment) as if nothing had happened.
 // Every other exception that nothing handles reaches the top-level filter.
-// A C++ exception passes the vectored handler, its code being none of the
-// table's, and never reaches the filter: every error the program throws is
-// caught in main. No catch clause ever takes a structured exception.
+// The program throws nothing (a raised error goes straight to the
+// last-chance handler); a C++ exception, which only test programs throw,
+// passes the vectored handler, its code being none of the table's, and is
+// caught before the filter. No catch clause ever takes a structured
+// exception.
 //
 // The failure path runs on top of the faulting frames: it maps the
 // exception, applies the conversions that the interrupted code had in
@@ -107,6 +109,8 @@ bool access_address_test(std::uintptr_t address) {
   }
   return page.State == MEM_COMMIT && readable(page.Protect);
 }
+
+bool fault_being_handled() { return handling_fault != 0; }
 
 void reset_floating_point() {
   // The x87 unit back to its initial state, every exception masked; and SSE,

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "failure/last_chance_handler.h"
-
 namespace velmorick {
 namespace {
 
@@ -34,16 +32,6 @@ TEST(exception_data, messages_are_cut_to_200_characters) {
   const std::string long_text(250, 'm');
   EXPECT_EQ(make_occurrence(&data_error, long_text).message(), long_text.substr(0, 200));
   EXPECT_EQ(make_occurrence(&data_error, "").msg_length, 0);
-}
-
-TEST(finalization_error, keeps_the_message_or_names_the_error) {
-  const auto with_message = finalization_error(make_occurrence(&device_error, "a-textio:1194"));
-  EXPECT_EQ(with_message.id, &program_error);
-  EXPECT_EQ(with_message.message(), "a-textio:1194");
-
-  const auto without = finalization_error(make_occurrence(&device_error, ""));
-  EXPECT_EQ(without.id, &program_error);
-  EXPECT_EQ(without.message(), "exception QEL.IO_EXCEPTIONS.DEVICE_ERROR raised during finalization");
 }
 
 }  // namespace

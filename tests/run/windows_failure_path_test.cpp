@@ -14,10 +14,9 @@
 #include "console/text_stream.h"
 #include "failure/exception_data.h"
 #include "failure/fault_handler.h"
-#include "failure/last_chance_handler.h"
-#include "failure/raise.h"
 #include "failure/runtime_state.h"
 #include "fake_stream.h"
+#include "run/finalization.h"
 
 namespace velmorick::testing {
 namespace {
@@ -92,21 +91,6 @@ TEST(windows_failure_path, no_catch_clause_takes_a_fault) {
         }
       },
       ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION")));
-}
-
-TEST(windows_failure_path, a_thrown_error_is_no_fault) {
-  EXPECT_EXIT(
-      {
-        fake_stream in;
-        fake_stream out;
-        start(in, out);
-        try {
-          raise_exception(&data_error, "caught");
-        } catch (const exception_occurrence&) {
-          std::_Exit(7);
-        }
-      },
-      ExitedWithCode(7), Eq(""));
 }
 
 TEST(windows_failure_path, a_fault_while_get_runs_is_the_readers_data_error) {

@@ -1,6 +1,6 @@
 // The failure path in a child process: finalization, report, exit status.
 
-#include "failure/last_chance_handler.h"
+#include "run/last_chance_handler.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +20,7 @@
 #include "failure/raise.h"
 #include "failure/runtime_state.h"
 #include "fake_stream.h"
+#include "run/finalization.h"
 
 namespace velmorick::testing {
 namespace {
@@ -101,6 +102,25 @@ TEST_F(failure_path, a_failing_finalization_is_reported_instead) {
         last_chance_handler(make_occurrence(&end_error, "a-textio:409"));
       },
       ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "a-textio:1194")));
+}
+
+// Writes to standard error if anything unwinds past it.
+struct unwinding_witness {
+  ~unwinding_witness() { to_stderr("unwound"); }
+};
+
+TEST_F(failure_path, a_raised_error_ends_the_run_where_it_is_raised) {
+  EXPECT_EXIT(
+      {
+        fake_stream input("x\n");
+        start(&input, &pipe_output());
+        put("open line");
+        const unwinding_witness witness;
+        (void)get();
+      },
+      ExitedWithCode(1),
+      Eq(report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18")));
+  EXPECT_EQ(child_output(), "open line\n");
 }
 
 TEST_F(failure_path, finalizes_at_most_once) {
@@ -192,6 +212,20 @@ TEST_F(failure_path, a_fault_during_the_finalization_is_a_program_error) {
         start(nullptr, &output);
         put("x");
         finalize_run();
+      },
+      ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO")));
+}
+
+TEST_F(failure_path, a_fault_in_the_finalization_after_an_error_is_a_program_error) {
+  EXPECT_EXIT(
+      {
+        reset_floating_point();
+        install_SEH_handler();
+        fake_stream input("x\n");
+        faulting_terminator output;
+        start(&input, &output);
+        put("x");
+        (void)get();
       },
       ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO")));
 }

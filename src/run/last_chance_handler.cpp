@@ -1,10 +1,11 @@
-#include "failure/last_chance_handler.h"
+#include "run/last_chance_handler.h"
 
 #include <cstdlib>
 
 #include "console/platform_stream.h"
 #include "console/text_stream.h"
-#include "failure/raise.h"
+#include "failure/fault_handler.h"
+#include "run/finalization.h"
 
 namespace velmorick {
 
@@ -36,28 +37,11 @@ void to_stderr(std::string_view text) {
   }
 }
 
-exception_occurrence finalization_error(const exception_occurrence& raised) {
-  if (raised.msg_length > 0) return make_occurrence(&program_error, raised.message());
-  // Built in place: this also runs inside the fault handler, where nothing
-  // may allocate.
-  exception_occurrence converted = make_occurrence(&program_error, "exception ");
-  append_message(converted, printed_name(raised.id));
-  append_message(converted, " raised during finalization");
-  return converted;
-}
-
-void finalize_run() {
-  with_conversion(&finalization_error, [] { finalize(); });
-}
-
 void last_chance_handler(const exception_occurrence& occurrence) {
   const exception_occurrence reported = occurrence;
-  try {
-    finalize_run();
-  } catch (const exception_occurrence& failed) {
-    // The finalization's own failure replaces what was being reported.
-    last_chance_handler(failed);
-  }
+  // An error raised inside the finalization comes back here as its
+  // program_error, which is reported instead; this call then never returns.
+  finalize_run();
   report(reported);
   unhandled_terminate();
 }
@@ -65,7 +49,7 @@ void last_chance_handler(const exception_occurrence& occurrence) {
 void unhandled_terminate() {
   // Inside the fault handler only async-signal-safe calls are allowed; the
   // program's output streams are unbuffered, so _Exit loses nothing there.
-  if (in_fault_context()) std::_Exit(1);
+  if (fault_being_handled()) std::_Exit(1);
   std::exit(1);
 }
 
