@@ -6,7 +6,12 @@
 #   renders without a warning.
 #
 #   tests/package/check_package.sh [build folder, default build/release]
+# A cross build's package: VELMORICK_PACKAGE_ARCHITECTURE names its Debian
+# architecture (default: this machine's) and VELMORICK_LAUNCHER the command
+# that runs its program here (qemu-aarch64, for one).
 set -uo pipefail
+architecture="${VELMORICK_PACKAGE_ARCHITECTURE:-$(dpkg --print-architecture)}"
+launcher="${VELMORICK_LAUNCHER:-}"
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build/release}" && pwd)"
@@ -37,7 +42,7 @@ printf '#include "golden.h"\n#include <cstdio>\nint main() { return std::fputs(g
 printf '5\n3\n9\n3\n-2\n7\n0\n' >"$tmp/run.in"
 
 complete_run() {  # program: status 0, nothing on standard error, the complete run's bytes
-  "$1" <"$tmp/run.in" >"$tmp/run.out" 2>"$tmp/run.err" || { echo "exit status $?"; return 1; }
+  ${launcher:+"$launcher"} "$1" <"$tmp/run.in" >"$tmp/run.out" 2>"$tmp/run.err" || { echo "exit status $?"; return 1; }
   [ ! -s "$tmp/run.err" ] || { echo "standard error:"; cat "$tmp/run.err"; return 1; }
   cmp "$tmp/expected.out" "$tmp/run.out"
 }
@@ -72,7 +77,7 @@ field_is() {  # field, expected value (an extended regular expression)
 }
 check "package name" field_is Package velmorick
 check "package version" field_is Version '[0-9]+\.[0-9]+\.[0-9]+'
-check "package architecture is this machine's" field_is Architecture "$(dpkg --print-architecture)"
+check "package architecture is the program's" field_is Architecture "$architecture"
 check "package maintainer is a name and an address" field_is Maintainer '[^<>]+ <[^<>@ ]+@[^<>@ ]+>'
 check "package section" field_is Section utils
 check "package description, with a long part" field_is Description $'[^\n]+\n.+'
