@@ -10,6 +10,8 @@ std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
 }
 
 // A misaligned access faults only while the flag is set.
-void clear_alignment_check() { asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory"); }
+void clear_alignment_check() {
+  asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
+}
 
 }  // namespace velmorick

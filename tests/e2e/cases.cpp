@@ -100,7 +100,8 @@ std::vector<e2e_case> complete_run_cases() {
   e2e_case form_feed = complete_run("form_feed_first_in_a_file", "\f" + complete_input);
   form_feed.run.in = input_kind::file;
   cases.push_back(form_feed);
-  cases.push_back(run_of("form_feed_first_in_a_pipe", "\f" + complete_input, expected_output({}), bad_integer, 1));
+  cases.push_back(
+      run_of("form_feed_first_in_a_pipe", "\f" + complete_input, expected_output({}), bad_integer, 1));
   return cases;
 }
 
@@ -131,12 +132,14 @@ std::vector<e2e_case> failed_run_cases() {
       const std::vector<std::int32_t> before(six.begin(), six.begin() + static_cast<long>(turn - 1));
       for (const auto& ending : endings) {
         const std::string input = values_input(before) + ending.rest;
-        cases.push_back(run_of(std::string(ending.name) + line_end.suffix + "_at_turn_" + std::to_string(turn),
-                               line_end.crlf ? crlf(input) : input, expected_output(before), ending.err, 1));
+        cases.push_back(
+            run_of(std::string(ending.name) + line_end.suffix + "_at_turn_" + std::to_string(turn),
+                   line_end.crlf ? crlf(input) : input, expected_output(before), ending.err, 1));
       }
     }
   }
-  cases.push_back(run_of("end_of_input_after_the_sixth_value", "1 2 3 4 5 6", expected_output(six), end_of_input, 1));
+  cases.push_back(
+      run_of("end_of_input_after_the_sixth_value", "1 2 3 4 5 6", expected_output(six), end_of_input, 1));
   cases.push_back(run_of("underscore_at_the_end_of_a_field", "\t 5 \t\n8:3:\n9_\n", expected_output({5, 3}),
                          bad_integer, 1));
   // Only CR LF is a line end: a CR alone is an ordinary character.

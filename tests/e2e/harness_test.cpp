@@ -42,7 +42,8 @@ std::string case_name(const ::testing::TestParamInfo<e2e_case>& info) { return i
 INSTANTIATE_TEST_SUITE_P(complete_run, target_run, ::testing::ValuesIn(complete_run_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(failed_run, target_run, ::testing::ValuesIn(failed_run_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(stream_failure, target_run, ::testing::ValuesIn(stream_failure_cases()), case_name);
-INSTANTIATE_TEST_SUITE_P(heap_exhaustion, target_run, ::testing::ValuesIn(heap_exhaustion_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(heap_exhaustion, target_run, ::testing::ValuesIn(heap_exhaustion_cases()),
+                         case_name);
 #ifndef VELMORICK_SANITIZED
 // The sanitizers catch these faults themselves, before the program's own
 // handler sees them; these cases run in the plain builds only.

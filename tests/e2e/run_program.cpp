@@ -88,6 +88,15 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   return true;
 }
 
+// The argument vector of execve over the strings, which it points into.
+std::vector<char*> argv_of(std::vector<std::string>& strings) {
+  std::vector<char*> argv;
+  argv.reserve(strings.size() + 1);
+  for (auto& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 }  // namespace
 
 bool wait_for_output(int fd, std::string& screen, const std::string& wanted, std::size_t count, int seconds) {
@@ -167,10 +176,7 @@ run_result run_program(const std::string& path, const run_options& options) {
 
   std::vector<std::string> argv_strings{path};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  argv.reserve(argv_strings.size() + 1);
-  for (auto& a : argv_strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argv_of(argv_strings);
   // The test's own environment (sanitizer options among it) and the extras.
   std::vector<std::string> env_strings = options.env;
   std::vector<char*> envp;
@@ -215,12 +221,12 @@ run_result run_program(const std::string& path, const run_options& options) {
 }
 
 typed_run::typed_run(const std::vector<std::string>& argv) {
-  int in[2], out[2], err[2];
+  int in[2];
+  int out[2];
+  int err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return;
   std::vector<std::string> argv_strings = argv;
-  std::vector<char*> args;
-  for (auto& a : argv_strings) args.push_back(a.data());
-  args.push_back(nullptr);
+  std::vector<char*> args = argv_of(argv_strings);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(in[0], 0);
@@ -253,7 +259,7 @@ bool typed_run::wait_for(const std::string& wanted, std::size_t count) {
   return wait_for_output(out_, screen, wanted, count, 20);
 }
 
-bool typed_run::type(const std::string& text) {
+bool typed_run::type(const std::string& text) const {
   return ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 

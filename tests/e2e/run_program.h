@@ -51,7 +51,7 @@ class typed_run {
   // false when that takes more than 20 seconds.
   bool wait_for(const std::string& wanted, std::size_t count);
 
-  bool type(const std::string& text);
+  bool type(const std::string& text) const;
 
   // The reader of standard output goes away.
   void close_output();
