@@ -60,6 +60,7 @@ TEST(expected_output, is_the_golden_run_for_its_values) {
       "this Program ended normally\n";
   const std::string out = expected_output({INT_MIN, INT_MAX, INT_MIN, 0, INT_MAX, -1, INT_MIN});
   EXPECT_EQ(out.substr(out.size() - extremes_last_line.size()), extremes_last_line);
+  EXPECT_EQ(crlf(golden_run).size(), std::string(golden_run).size() + 30) << "30 lines, each with a CR added";
 }
 
 // The test types into a pipe whose reader may go away.

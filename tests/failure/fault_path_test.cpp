@@ -1,7 +1,8 @@
 // The failure path of a processor fault, in child processes, on every
 // platform: the fault ends the run through the program's handler whatever
 // C++ frames lie between, and the conversions in force where it struck
-// still apply.
+// still apply. A death test reads what the child wrote on standard error in
+// text mode: on Windows each CR LF of the report arrives as LF.
 
 #include <cstdlib>
 #include <string>
