@@ -56,23 +56,26 @@ std::string values_input(const std::vector<std::int32_t>& values) {
 
 std::vector<e2e_case> complete_run_cases() {
   std::vector<e2e_case> cases;
-  // CR LF reads as one LF, wherever it lies: the blanks fill the first
-  // 4096-byte read of the input up to the CR.
+  // Each layout also with CR LF line ends where marked: CR LF reads as one
+  // LF wherever it lies, here with the blanks filling the first 4096-byte
+  // read of the input up to the CR.
   const struct {
     const char* name;
     std::string input;
+    bool also_crlf;
   } layouts[] = {
-      {"one_per_line", complete_input},
-      {"crlf", "5\r\n3\r\n9\r\n3\r\n-2\r\n7\r\n0\r\n"},
-      {"crlf_and_lf_mixed", "5\r\n3\n9\r\n3\n-2\r\n7\n0"},
-      {"several_per_line", "5 3 9\n3\t-2\n\n\n   7 0"},
-      {"several_per_line_crlf", "5 3 9\r\n3\t-2\r\n\r\n\r\n   7 0"},
-      {"spellings", "+5\n0003\n16#9#\n2#11#\n-2\n7E0\n-0 and then text that is never read"},
-      {"spellings_crlf", "+5\r\n0003\r\n16#9#\r\n2#11#\r\n-2\r\n7E0\r\n-0 and then text that is never read"},
-      {"text_after_the_seventh_value", complete_input + "x\n"},
-      {"crlf_across_the_first_read", std::string(4094, ' ') + "5\r\n3\r\n9\r\n3\r\n-2\r\n7\r\n0\r\n"},
+      {"one_per_line", complete_input, true},
+      {"several_per_line", "5 3 9\n3\t-2\n\n\n   7 0", true},
+      {"spellings", "+5\n0003\n16#9#\n2#11#\n-2\n7E0\n-0 and then text that is never read", true},
+      {"text_after_the_seventh_value", complete_input + "x\n", false},
+      {"crlf_and_lf_mixed", "5\r\n3\n9\r\n3\n-2\r\n7\n0", false},
+      {"crlf_across_the_first_read", std::string(4094, ' ') + crlf(complete_input), false},
   };
-  for (const auto& layout : layouts) from_pipe_and_file(cases, complete_run(layout.name, layout.input));
+  for (const auto& layout : layouts) {
+    from_pipe_and_file(cases, complete_run(layout.name, layout.input));
+    if (layout.also_crlf)
+      from_pipe_and_file(cases, complete_run(layout.name + std::string("_crlf"), crlf(layout.input)));
+  }
 
   const struct {
     const char* name;
@@ -93,8 +96,8 @@ std::vector<e2e_case> complete_run_cases() {
   with_arguments.run.args = {"--help", "-x", "16#FF#"};
   cases.push_back(with_arguments);
 
-  cases.push_back(complete_run("seventh_value_at_the_end_of_input", "1 2 3 4 5 6 7"));
-  cases.back().out = expected_output({1, 2, 3, 4, 5, 6, 7});
+  cases.push_back(run_of("seventh_value_at_the_end_of_input", "1 2 3 4 5 6 7",
+                         expected_output({1, 2, 3, 4, 5, 6, 7}), "", 0));
 
   // A form feed is skipped only in a file, where the page ends.
   e2e_case form_feed = complete_run("form_feed_first_in_a_file", "\f" + complete_input);
