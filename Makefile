@@ -49,7 +49,7 @@ clean:
 	rm -rf build
 
 # The Windows leg: the program and its unit tests cross-built with MinGW-w64
-# and run under Wine, then the end-to-end tests (a Linux test program) run
+# and run under Wine, then the end-to-end cases (a Linux test program) run
 # the .exe under Wine; last, the zip of `cpack -G ZIP` is unpacked and its
 # program run under Wine. One fresh Wine prefix serves all three and is
 # removed after.
@@ -65,12 +65,35 @@ build-windows:
 	@cmake --build $(WINDOWS) -j $(JOBS) -- --no-print-directory
 
 check-windows: packages-windows build-windows
-	@cmake -S tests/windows/e2e -B $(WINDOWS_E2E) -DVELMORICK_WINDOWS_BUILD=$(abspath $(WINDOWS)) >/dev/null
+	@cmake -S tests/e2e/cross -B $(WINDOWS_E2E) -DVELMORICK_TARGET=windows \
+	  -DVELMORICK_TARGET_BUILD=$(abspath $(WINDOWS)) >/dev/null
 	@cmake --build $(WINDOWS_E2E) -j $(JOBS) -- --no-print-directory
 	tests/windows/with_wine_prefix.sh sh -c '\
 	  ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) && \
 	  ctest --test-dir $(WINDOWS_E2E) --output-on-failure -j $(JOBS) && \
 	  tests/package/check_windows_zip.sh $(WINDOWS)'
+
+# The ARM leg: the program and its unit tests cross-built for 64-bit ARM
+# Linux and run under qemu-aarch64, the end-to-end cases (a test program of
+# this machine) against the aarch64 program and probe under qemu, and the
+# arm64 Debian package, unpacked and run under qemu.
+ARM := build/arm
+ARM_E2E := build/arm-e2e
+
+.PHONY: build-arm check-arm
+
+check: check-arm
+
+build-arm:
+	@cmake -S . -B $(ARM) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(ARM) -j $(JOBS) -- --no-print-directory
+
+check-arm: packages-arm build-arm
+	@cmake -S tests/e2e/cross -B $(ARM_E2E) -DVELMORICK_TARGET=aarch64 -DVELMORICK_TARGET_BUILD=$(abspath $(ARM)) >/dev/null
+	@cmake --build $(ARM_E2E) -j $(JOBS) -- --no-print-directory
+	ctest --test-dir $(ARM) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(ARM_E2E) --output-on-failure -j $(JOBS)
+	VELMORICK_PACKAGE_ARCHITECTURE=arm64 VELMORICK_LAUNCHER=qemu-aarch64 tests/package/check_package.sh $(ARM)
 
 # --- Install, package, benchmark ----------------------------------------------
 # `make check` also checks both ways of installing: `cmake --install` and the

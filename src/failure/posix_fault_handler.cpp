@@ -1,21 +1,23 @@
 #include "failure/posix_fault_handler.h"
 
+#include <cerrno>
 #include <cfenv>
 #include <csignal>
 
 #include <sys/uio.h>
-#include <ucontext.h>
 #include <unistd.h>
 
+#include "failure/posix_machine.h"
 #include "failure/raise.h"
 
 // The handler does the whole failure path itself, from the signal frame:
 // it maps the fault, applies the conversions that the interrupted code had
 // in force, finalizes, reports and calls _exit. It never returns and never
 // throws, so no unwinding has to cross the signal frame, and everything on
-// that path is plain code over static data plus write and _exit, which are
-// async-signal-safe. It runs on an alternate stack so that a stack overflow
-// can be reported.
+// that path is plain code over static data plus system calls (write and
+// _exit; process_vm_readv or a pipe for the address test). It runs on an
+// alternate stack so that a stack overflow can be reported; what differs by
+// processor is in the posix_machine files.
 
 namespace velmorick {
 
@@ -34,30 +36,13 @@ volatile std::sig_atomic_t handling_fault = 0;
 
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
-// A misaligned access faults only while the alignment-check flag is set;
-// the failure path copies bytes without caring for alignment.
-void clear_alignment_check() {
-#if defined(__x86_64__)
-  asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
-#endif
-}
-
-std::uintptr_t stack_pointer(const void* context) {
-#if defined(__x86_64__)
-  return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
-#else
-  (void)context;
-  return 0;
-#endif
-}
-
 void SEH_error_handler(int signo, siginfo_t* info, void* context) {
   clear_alignment_check();
   if (handling_fault != 0) _exit(1);  // a fault on the failure path itself
   handling_fault = 1;
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   const bool overflow =
-      signo == SIGSEGV && is_stack_overflow(address, stack_pointer(context), main_stack_top);
+      signo == SIGSEGV && is_stack_overflow(address, interrupted_stack_pointer(context), main_stack_top);
   const fault_code code = classify_signal(signo, info->si_code, overflow);
   const fault_error error =
       map_fault(code, code == fault_code::access_violation && access_address_test(address));
@@ -87,6 +72,24 @@ fault_code classify_code(int signo, int si_code) {
   return fault_code::other;
 }
 
+// Whether the byte may be read, asked of the kernel, so that a byte that
+// may not be read does not fault again.
+bool readable_byte(std::uintptr_t at) {
+  char byte = 0;
+  iovec local{&byte, 1};
+  iovec remote{reinterpret_cast<void*>(at), 1};
+  if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1) return true;
+  if (errno != ENOSYS) return false;
+  // Where that call is missing (an emulator of user space lacks it), the
+  // byte is written into a pipe of its own instead.
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  const bool copied = write(ends[1], reinterpret_cast<const void*>(at), 1) == 1;
+  close(ends[0]);
+  close(ends[1]);
+  return copied;
+}
+
 }  // namespace
 
 fault_code classify_signal(int signo, int si_code, bool stack_overflow) {
@@ -103,12 +106,7 @@ bool is_stack_overflow(std::uintptr_t address, std::uintptr_t sp, std::uintptr_t
 bool access_address_test(std::uintptr_t address) {
   constexpr std::uintptr_t distance = 4096;
   if (address % 4 != 0 || address > UINTPTR_MAX - distance) return false;
-  // Reading through the kernel tells whether the byte is readable without
-  // faulting again.
-  char byte = 0;
-  iovec local{&byte, 1};
-  iovec remote{reinterpret_cast<void*>(address + distance), 1};
-  return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1;
+  return readable_byte(address + distance);
 }
 
 bool fault_being_handled() { return handling_fault != 0; }

@@ -13,6 +13,13 @@ inline const std::string introduction =
     "The prompts provide instructions.\n";
 inline const std::string prompt = "Enter the value you wish to add to the list. \n";
 
+// The text as a platform whose text mode ends lines with CR LF writes it.
+inline std::string crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 // Standard output of a run that reads the given values; with fewer than
 // seven, the run stops after the prompt of the turn that failed.
 inline std::string expected_output(const std::vector<std::int32_t>& values) {

@@ -88,6 +88,15 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   return true;
 }
 
+// The argument vector of execve over the strings, which it points into.
+std::vector<char*> argv_of(std::vector<std::string>& strings) {
+  std::vector<char*> argv;
+  argv.reserve(strings.size() + 1);
+  for (auto& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 }  // namespace
 
 bool wait_for_output(int fd, std::string& screen, const std::string& wanted, std::size_t count, int seconds) {
@@ -106,10 +115,6 @@ bool wait_for_output(int fd, std::string& screen, const std::string& wanted, std
     if (n <= 0) return false;
     screen.append(buf, static_cast<std::size_t>(n));
   }
-}
-
-std::string report(const std::string& name, const std::string& message) {
-  return "\nraised " + name + (message.empty() ? "" : " : " + message) + "\n";
 }
 
 run_result run_program(const std::string& path, const run_options& options) {
@@ -171,10 +176,7 @@ run_result run_program(const std::string& path, const run_options& options) {
 
   std::vector<std::string> argv_strings{path};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  argv.reserve(argv_strings.size() + 1);
-  for (auto& a : argv_strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argv_of(argv_strings);
   // The test's own environment (sanitizer options among it) and the extras.
   std::vector<std::string> env_strings = options.env;
   std::vector<char*> envp;
@@ -216,6 +218,65 @@ run_result run_program(const std::string& path, const run_options& options) {
   if (WIFSIGNALED(wstatus)) result.term_signal = WTERMSIG(wstatus);
   if (options.out == output_kind::file) result.out = output_file.contents();
   return result;
+}
+
+typed_run::typed_run(const std::vector<std::string>& argv) {
+  int in[2];
+  int out[2];
+  int err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return;
+  std::vector<std::string> argv_strings = argv;
+  std::vector<char*> args = argv_of(argv_strings);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd = 3; fd < 64; ++fd) ::close(fd);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  in_ = in[1];
+  out_ = out[0];
+  err_ = err[0];
+}
+
+typed_run::~typed_run() {
+  for (const int fd : {in_, out_, err_}) {
+    if (fd >= 0) ::close(fd);
+  }
+  if (pid_ > 0 && !reaped_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool typed_run::wait_for(const std::string& wanted, std::size_t count) {
+  return wait_for_output(out_, screen, wanted, count, 20);
+}
+
+bool typed_run::type(const std::string& text) const {
+  return ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+void typed_run::close_output() {
+  ::close(out_);
+  out_ = -1;
+}
+
+void typed_run::finish() {
+  ::close(in_);
+  in_ = -1;
+  char buf[1024];
+  for (ssize_t n; (n = ::read(err_, buf, sizeof buf)) > 0;) err.append(buf, static_cast<std::size_t>(n));
+  int wstatus = 0;
+  ::waitpid(pid_, &wstatus, 0);
+  reaped_ = true;
+  status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
 }  // namespace velmorick::e2e

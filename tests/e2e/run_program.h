@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -34,7 +36,39 @@ run_result run_program(const std::string& path, const run_options& options);
 // time; false when the descriptor ends or the time limit passes first.
 bool wait_for_output(int fd, std::string& screen, const std::string& wanted, std::size_t count, int seconds);
 
-// The report the program writes on standard error for an unhandled error.
-std::string report(const std::string& name, const std::string& message);
+// A run whose standard input the test types step by step, with pipes on
+// all three standard streams; argv[0] is the program that is started.
+class typed_run {
+ public:
+  explicit typed_run(const std::vector<std::string>& argv);
+  ~typed_run();
+  typed_run(const typed_run&) = delete;
+  typed_run& operator=(const typed_run&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  // Reads standard output until it holds `wanted` for the count-th time;
+  // false when that takes more than 20 seconds.
+  bool wait_for(const std::string& wanted, std::size_t count);
+
+  bool type(const std::string& text) const;
+
+  // The reader of standard output goes away.
+  void close_output();
+
+  // Ends the input, waits for the program and collects standard error.
+  void finish();
+
+  std::string screen;
+  std::string err;
+  int status = -1;
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  bool reaped_ = false;
+};
 
 }  // namespace velmorick::e2e

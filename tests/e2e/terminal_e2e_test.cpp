@@ -13,24 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_output.h"
 #include "golden.h"
-#include "run_program.h"
+#include "target.h"
 
 namespace velmorick::e2e {
 namespace {
 
-const std::string program = VELMORICK_PROGRAM;
+const std::string program = the_target().program;
 
 // Reads from the terminal until the screen holds `wanted` for the count-th
-// time or a few seconds pass.
+// time or a few seconds pass. The terminal writes each LF as CR LF.
 bool wait_for(int master, std::string& screen, const std::string& wanted, std::size_t count) {
   return wait_for_output(master, screen, wanted, count, 10);
-}
-
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
 }
 
 TEST(terminal, each_prompt_is_shown_before_the_program_waits) {
@@ -55,10 +50,10 @@ TEST(terminal, each_prompt_is_shown_before_the_program_waits) {
     ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     // What the program wrote up to this prompt, then the terminal's echo.
     const std::size_t end = golden.find("list. \n", from) + 7;
-    expected += with_crlf(golden.substr(from, end - from)) + with_crlf(typed);
+    expected += crlf(golden.substr(from, end - from)) + crlf(typed);
     from = end;
   }
-  expected += with_crlf(golden.substr(from));
+  expected += crlf(golden.substr(from));
   EXPECT_TRUE(wait_for(master, screen, "this Program ended normally\r\n", 1)) << screen;
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);

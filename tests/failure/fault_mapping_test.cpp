@@ -102,10 +102,15 @@ TEST(signal_mapping, address_test_reads_the_byte_4096_above) {
 }
 
 TEST(floating_point, reset_masks_every_exception) {
-  feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-  ASSERT_NE(fegetexcept(), 0);
+  // A unit that cannot trap (most aarch64 processors, and qemu's) refuses
+  // to unmask anything.
+  if (feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW) != -1) {
+    ASSERT_NE(fegetexcept(), 0);
+  }
   reset_floating_point();
   EXPECT_EQ(fegetexcept(), 0);
+  volatile double zero = 0.0;
+  EXPECT_GT(1.0 / zero, 1e308) << "a division by zero gives infinity and does not fault";
 }
 
 }  // namespace

@@ -7,8 +7,13 @@
 #   complete run byte for byte and its manual page renders without a warning.
 #
 #   tests/package/check_package.sh [build folder, default build/release]
+# A cross build's package: VELMORICK_PACKAGE_ARCHITECTURE names its Debian
+# architecture (default: this machine's) and VELMORICK_LAUNCHER the command
+# that runs its program here (qemu-aarch64, for one).
 # shellcheck source=tests/package/checks.sh
 . "$(dirname "$0")/checks.sh" "${1:-$(dirname "$0")/../../build/release}"
+architecture="${VELMORICK_PACKAGE_ARCHITECTURE:-$(dpkg --print-architecture)}"
+launcher="${VELMORICK_LAUNCHER:-}"
 command -v lintian >/dev/null || {
   echo "check-package needs lintian (apt-get install lintian)" >&2
   exit 1
@@ -34,6 +39,10 @@ gzipped_from() {  # file, its source: the file is gzip -9n of the source, byte f
   gzip -9n -c "$2" | cmp - "$1"
 }
 
+launched() {  # the program and its arguments, through the launcher if any
+  ${launcher:+"$launcher"} "$@"
+}
+
 files_are() {  # folder, then the files expected under it
   local folder="$1"
   shift
@@ -46,8 +55,8 @@ files_are() {  # folder, then the files expected under it
 check "cmake --install into a prefix" cmake --install "$build" --prefix "$tmp/prefix"
 check "installed: the program and its manual page only" \
   files_are "$tmp/prefix" ./bin/velmorick ./share/man/man1/velmorick.1.gz
-check "installed bin/velmorick gives the complete run" complete_run "$tmp/prefix/bin/velmorick"
-check "installed bin/velmorick reports bad input" bad_input_run "$tmp/prefix/bin/velmorick"
+check "installed bin/velmorick gives the complete run" complete_run launched "$tmp/prefix/bin/velmorick"
+check "installed bin/velmorick reports bad input" bad_input_run launched "$tmp/prefix/bin/velmorick"
 check "installed manual page is gzip -9n of doc/velmorick.1" \
   gzipped_from "$tmp/prefix/share/man/man1/velmorick.1.gz" "$root/doc/velmorick.1"
 check "installed manual page renders cleanly" renders_cleanly "$tmp/prefix/share/man/man1/velmorick.1.gz"
@@ -66,7 +75,7 @@ field_is() {  # field, expected value (an extended regular expression)
 }
 check "package name" field_is Package velmorick
 check "package version is the project's ($version)" field_is Version "${version//./\\.}"
-check "package architecture is this machine's" field_is Architecture "$(dpkg --print-architecture)"
+check "package architecture is the program's ($architecture)" field_is Architecture "$architecture"
 check "package maintainer is a name and an address" field_is Maintainer '[^<>]+ <[^<>@ ]+@[^<>@ ]+>'
 check "package section" field_is Section utils
 check "package description, with a long part" field_is Description $'[^\n]+\n.+'
@@ -97,8 +106,8 @@ check "lintian override of the static link, with its reason" overrides_have_reas
 
 check "dpkg -x unpacks the package" dpkg -x "$deb" "$tmp/root"
 docs="$tmp/root/usr/share/doc/velmorick"
-check "unpacked usr/bin/velmorick gives the complete run" complete_run "$tmp/root/usr/bin/velmorick"
-check "unpacked usr/bin/velmorick reports bad input" bad_input_run "$tmp/root/usr/bin/velmorick"
+check "unpacked usr/bin/velmorick gives the complete run" complete_run launched "$tmp/root/usr/bin/velmorick"
+check "unpacked usr/bin/velmorick reports bad input" bad_input_run launched "$tmp/root/usr/bin/velmorick"
 check "unpacked manual page is gzip -9n of doc/velmorick.1" \
   gzipped_from "$tmp/root/usr/share/man/man1/velmorick.1.gz" "$root/doc/velmorick.1"
 check "unpacked manual page renders cleanly" renders_cleanly "$tmp/root/usr/share/man/man1/velmorick.1.gz"

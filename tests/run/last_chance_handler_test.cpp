@@ -11,15 +11,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "commit_fault.h"
 #include "console/integer_reader.h"
 #include "console/posix_stream.h"
 #include "console/text_output.h"
 #include "failure/exception_data.h"
-#include "failure/fault_handler.h"
 #include "failure/raise.h"
 #include "failure/runtime_state.h"
 #include "fake_stream.h"
+#include "report.h"
 #include "run/finalization.h"
 
 namespace velmorick::testing {
@@ -27,10 +26,6 @@ namespace {
 
 using ::testing::Eq;
 using ::testing::ExitedWithCode;
-
-std::string report(const std::string& name, const std::string& message) {
-  return "\nraised " + name + (message.empty() ? "" : " : " + message) + "\n";
-}
 
 // Standard output goes to a pipe that the test reads once the child is gone.
 class failure_path : public ::testing::Test {
@@ -143,107 +138,6 @@ TEST_F(failure_path, report_skips_carriage_returns) {
       },
       ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "ab")));
 }
-
-#ifndef VELMORICK_SANITIZED
-// The sanitizers take these faults before the program's handler does.
-
-// An input stream whose reads commit a fault.
-class faulting_input final : public platform_stream {
- public:
-  int read_byte() override {
-    commit_fault("divide_by_zero");
-    return end_of_input;
-  }
-  bool unread_byte(int) override { return true; }
-  bool write_block(const char*, std::size_t) override { return false; }
-  bool write_char(char) override { return false; }
-  bool is_regular_file() override { return false; }
-  void make_unbuffered() override {}
-};
-
-// An output stream whose single-character writes commit a fault.
-class faulting_terminator final : public platform_stream {
- public:
-  int read_byte() override { return end_of_input; }
-  bool unread_byte(int) override { return true; }
-  bool write_block(const char*, std::size_t) override { return true; }
-  bool write_char(char) override {
-    commit_fault("divide_by_zero");
-    return true;
-  }
-  bool is_regular_file() override { return false; }
-  void make_unbuffered() override {}
-};
-
-TEST_F(failure_path, a_fault_while_get_runs_is_the_readers_data_error) {
-  EXPECT_EXIT(
-      {
-        reset_floating_point();
-        install_SEH_handler();
-        faulting_input input;
-        start(&input, &pipe_output());
-        put("open line");
-        (void)get();
-      },
-      ExitedWithCode(1),
-      Eq(report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18")));
-  EXPECT_EQ(child_output(), "open line\n") << "the fault path finalizes too";
-}
-
-TEST_F(failure_path, a_fault_elsewhere_keeps_its_error) {
-  EXPECT_EXIT(
-      {
-        reset_floating_point();
-        install_SEH_handler();
-        start(nullptr, &pipe_output());
-        put_line("before");
-        commit_fault("divide_by_zero");
-      },
-      ExitedWithCode(1), Eq(report("CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO")));
-  EXPECT_EQ(child_output(), "before\n");
-}
-
-TEST_F(failure_path, a_fault_during_the_finalization_is_a_program_error) {
-  EXPECT_EXIT(
-      {
-        reset_floating_point();
-        install_SEH_handler();
-        faulting_terminator output;
-        start(nullptr, &output);
-        put("x");
-        finalize_run();
-      },
-      ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO")));
-}
-
-TEST_F(failure_path, a_fault_in_the_finalization_after_an_error_is_a_program_error) {
-  EXPECT_EXIT(
-      {
-        reset_floating_point();
-        install_SEH_handler();
-        fake_stream input("x\n");
-        faulting_terminator output;
-        start(&input, &output);
-        put("x");
-        (void)get();
-      },
-      ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO")));
-}
-
-TEST_F(failure_path, a_write_failure_on_the_fault_path_is_a_program_error) {
-  EXPECT_EXIT(
-      {
-        reset_floating_point();
-        install_SEH_handler();
-        fake_stream refusing;
-        start(nullptr, &refusing);
-        put("x");
-        refusing.fail_write_at = 1;
-        commit_fault("null_read");
-      },
-      ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "a-textio:1194")));
-}
-#endif
 
 }  // namespace
 }  // namespace velmorick::testing

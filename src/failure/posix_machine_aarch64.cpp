@@ -1,0 +1,16 @@
+#include <ucontext.h>
+
+#include "failure/posix_machine.h"
+
+namespace velmorick {
+
+std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
+  return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(signal_context)->uc_mcontext.sp);
+}
+
+// User code cannot turn alignment checking on here: only the exclusive and
+// the acquire-release accesses, which the failure path does not make, fault
+// when misaligned.
+void clear_alignment_check() {}
+
+}  // namespace velmorick

@@ -1,0 +1,17 @@
+#include <ucontext.h>
+
+#include "failure/posix_machine.h"
+
+namespace velmorick {
+
+std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
+  const auto* context = static_cast<const ucontext_t*>(signal_context);
+  return static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
+}
+
+// A misaligned access faults only while the flag is set.
+void clear_alignment_check() {
+  asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
+}
+
+}  // namespace velmorick

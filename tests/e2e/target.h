@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace velmorick::e2e {
+
+// The program under test, as the build configured it: the program and the
+// probe, the command that starts them (none for a program of this machine,
+// an emulator or Wine for a cross build), how its text mode ends lines and
+// the platform it was built for (linux_x86_64, linux_aarch64,
+// windows_x86_64).
+struct target {
+  std::string program;
+  std::string probe;
+  std::string launcher;
+  bool crlf = false;
+  std::string platform;
+};
+
+const target& the_target();
+
+// The command line that starts the target's program or probe.
+std::vector<std::string> command(const std::string& program);
+
+run_result run_target(const std::string& program, const run_options& options);
+
+// The text, written with LF, as the target writes it.
+std::string as_written(const std::string& text);
+
+}  // namespace velmorick::e2e
