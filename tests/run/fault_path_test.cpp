@@ -26,6 +26,9 @@ namespace {
 using ::testing::Eq;
 using ::testing::ExitedWithCode;
 
+// The sanitizers take the faults before the program's handler does.
+#ifndef VELMORICK_SANITIZED
+
 // Run in the child: the fault handler in force, the streams on the given
 // input and output and the real standard error.
 void start(platform_stream& input, platform_stream& output) {
@@ -34,9 +37,6 @@ void start(platform_stream& input, platform_stream& output) {
   runtime_finalized = false;
   init_standard_streams({&input, &output, platform_standard_streams().error});
 }
-
-// The sanitizers take the faults before the program's handler does.
-#ifndef VELMORICK_SANITIZED
 
 const constraint_fault& fault = committed_constraint_fault;
 
