@@ -60,14 +60,22 @@ WINDOWS_E2E := build/windows-e2e
 
 check: check-windows
 
-build-windows:
-	@cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(WINDOWS) -j $(JOBS) -- --no-print-directory
+# A cross build: folder, toolchain file.
+define cross_build
+	@cmake -S . -B $(1) -DCMAKE_TOOLCHAIN_FILE=$(2) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(1) -j $(JOBS) -- --no-print-directory
+endef
+# The end-to-end cases of a cross build: folder, target, the cross build.
+define cross_e2e
+	@cmake -S tests/e2e/cross -B $(1) -DVELMORICK_TARGET=$(2) -DVELMORICK_TARGET_BUILD=$(abspath $(3)) >/dev/null
+	@cmake --build $(1) -j $(JOBS) -- --no-print-directory
+endef
 
-check-windows: packages-windows build-windows
-	@cmake -S tests/e2e/cross -B $(WINDOWS_E2E) -DVELMORICK_TARGET=windows \
-	  -DVELMORICK_TARGET_BUILD=$(abspath $(WINDOWS)) >/dev/null
-	@cmake --build $(WINDOWS_E2E) -j $(JOBS) -- --no-print-directory
+build-windows: packages-windows
+	$(call cross_build,$(WINDOWS),cmake/mingw-w64-x86_64.cmake)
+
+check-windows: build-windows
+	$(call cross_e2e,$(WINDOWS_E2E),windows,$(WINDOWS))
 	tests/windows/with_wine_prefix.sh sh -c '\
 	  ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) && \
 	  ctest --test-dir $(WINDOWS_E2E) --output-on-failure -j $(JOBS) && \
@@ -84,13 +92,11 @@ ARM_E2E := build/arm-e2e
 
 check: check-arm
 
-build-arm:
-	@cmake -S . -B $(ARM) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(ARM) -j $(JOBS) -- --no-print-directory
+build-arm: packages-arm
+	$(call cross_build,$(ARM),cmake/aarch64-linux-gnu.cmake)
 
-check-arm: packages-arm build-arm
-	@cmake -S tests/e2e/cross -B $(ARM_E2E) -DVELMORICK_TARGET=aarch64 -DVELMORICK_TARGET_BUILD=$(abspath $(ARM)) >/dev/null
-	@cmake --build $(ARM_E2E) -j $(JOBS) -- --no-print-directory
+check-arm: build-arm
+	$(call cross_e2e,$(ARM_E2E),aarch64,$(ARM))
 	ctest --test-dir $(ARM) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ARM_E2E) --output-on-failure -j $(JOBS)
 	VELMORICK_PACKAGE_ARCHITECTURE=arm64 VELMORICK_LAUNCHER=qemu-aarch64 tests/package/check_package.sh $(ARM)
