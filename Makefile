@@ -131,7 +131,7 @@ FUZZ := build/fuzz
 ANALYSIS := build/analysis
 COVERAGE := build/coverage
 FUZZ_SECONDS ?= 60
-FUZZERS := reader dialogue posix_reader
+FUZZERS := reader dialogue linux_reader
 
 .PHONY: check-fuzz check-analysis check-format check-tidy check-cppcheck analysis-database coverage
 

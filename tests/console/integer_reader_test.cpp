@@ -11,7 +11,7 @@
 #ifndef _WIN32
 #include <unistd.h>
 
-#include "console/posix_stream.h"
+#include "platform/linux/stream.h"
 #endif
 #include "console_fixture.h"
 #include "failure/exception_data.h"
@@ -225,7 +225,7 @@ TEST_F(reader, counts_columns_and_lines_of_what_it_takes) {
 }
 
 #ifndef _WIN32  // the Windows back end has tests of its own
-// The posix back end hands the reader whole runs of ready bytes; over a
+// The Linux back end hands the reader whole runs of ready bytes; over a
 // pipe or a file it must read exactly as over the fake, block boundaries
 // included.
 class reader_over_a_pipe : public reader {
@@ -268,10 +268,10 @@ class reader_over_a_pipe : public reader {
     return fds[0];
   }
 
-  run over_posix(const std::string& input, bool regular_file) {
+  run over_linux(const std::string& input, bool regular_file) {
     const int fd = source(input, regular_file);
     if (fd < 0) return {};
-    posix_stream stream(fd);
+    linux_stream stream(fd);
     start("");
     init_standard_streams({&stream, &out, &err});
     const outcome result = read();
@@ -283,15 +283,15 @@ class reader_over_a_pipe : public reader {
 
   void expect_the_same(const std::string& input, bool regular_file = false) {
     const run fake = over_fake(input, regular_file);
-    const run posix = over_posix(input, regular_file);
+    const run linux_run = over_linux(input, regular_file);
     const std::string shown =
         ::testing::PrintToString(input.size() > 60 ? input.substr(input.size() - 60) : input);
     const auto where = [&] { return std::to_string(input.size()) + " bytes ending " + shown; };
-    EXPECT_EQ(posix.result, fake.result) << where();
-    EXPECT_EQ(posix.left, fake.left) << where();
-    EXPECT_EQ(posix.col, fake.col) << where();
-    EXPECT_EQ(posix.line, fake.line) << where();
-    EXPECT_EQ(posix.page, fake.page) << where();
+    EXPECT_EQ(linux_run.result, fake.result) << where();
+    EXPECT_EQ(linux_run.left, fake.left) << where();
+    EXPECT_EQ(linux_run.col, fake.col) << where();
+    EXPECT_EQ(linux_run.line, fake.line) << where();
+    EXPECT_EQ(linux_run.page, fake.page) << where();
   }
 };
 

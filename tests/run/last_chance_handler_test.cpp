@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "console/integer_reader.h"
-#include "console/posix_stream.h"
 #include "console/text_output.h"
 #include "failure/exception_data.h"
 #include "failure/raise.h"
 #include "failure/runtime_state.h"
 #include "fake_stream.h"
+#include "platform/linux/stream.h"
 #include "report.h"
 #include "run/finalization.h"
 
@@ -56,11 +56,11 @@ class failure_path : public ::testing::Test {
 
   int pipe_[2] = {-1, -1};
   fake_stream no_input_;
-  std::optional<posix_stream> out_{std::in_place, -1};
+  std::optional<linux_stream> out_{std::in_place, -1};
 
  public:
   // The output stream must be made once the pipe exists.
-  posix_stream& pipe_output() {
+  linux_stream& pipe_output() {
     out_.emplace(pipe_[1]);
     return *out_;
   }

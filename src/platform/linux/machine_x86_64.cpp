@@ -1,6 +1,6 @@
 #include <ucontext.h>
 
-#include "failure/posix_machine.h"
+#include "platform/linux/machine.h"
 
 namespace velmorick {
 

@@ -1,4 +1,4 @@
-#include "failure/windows_fault_handler.h"
+#include "platform/windows/fault_handler.h"
 
 #include <float.h>
 #include <windows.h>

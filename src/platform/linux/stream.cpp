@@ -1,4 +1,4 @@
-#include "console/posix_stream.h"
+#include "platform/linux/stream.h"
 
 #include <cerrno>
 #include <csignal>
@@ -38,13 +38,13 @@ bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
   }
 }
 
-constinit posix_stream standard_input_stream{STDIN_FILENO};
-constinit posix_stream standard_output_stream{STDOUT_FILENO};
-constinit posix_stream standard_error_stream{STDERR_FILENO};
+constinit linux_stream standard_input_stream{STDIN_FILENO};
+constinit linux_stream standard_output_stream{STDOUT_FILENO};
+constinit linux_stream standard_error_stream{STDERR_FILENO};
 
 }  // namespace
 
-int posix_stream::read_byte() {
+int linux_stream::read_byte() {
   if (pushed_ != nothing_pushed) {
     const int byte = pushed_;
     pushed_ = nothing_pushed;
@@ -71,7 +71,7 @@ int posix_stream::read_byte() {
   return c;
 }
 
-bool posix_stream::unread_byte(int byte) {
+bool linux_stream::unread_byte(int byte) {
   if (pushed_ != nothing_pushed || byte < 0) return false;
   if (given_back_at_ != nullptr && ready_ == given_back_at_) return false;  // nothing read since
   pushed_ = byte;
@@ -79,14 +79,14 @@ bool posix_stream::unread_byte(int byte) {
   return true;
 }
 
-void posix_stream::open_ready() {
+void linux_stream::open_ready() {
   const auto n = static_cast<std::size_t>(filled_ - ready_);
   const void* cr = n == 0 ? nullptr : std::memchr(ready_, '\r', n);
   ready_until_ = cr == nullptr ? filled_ : static_cast<const unsigned char*>(cr);
   ready_end_ = ready_until_;
 }
 
-int posix_stream::fill() {
+int linux_stream::fill() {
   if (at_end_) return end_of_input;
   for (;;) {
     const ssize_t n = ::read(fd_, block_, block_size);
@@ -111,7 +111,7 @@ int posix_stream::fill() {
   }
 }
 
-bool posix_stream::write_block(const char* data, std::size_t n) {
+bool linux_stream::write_block(const char* data, std::size_t n) {
   if (n == 0) return true;
   // Almost always the whole block goes out at once.
   const ssize_t written = ::write(fd_, data, n);
@@ -119,14 +119,14 @@ bool posix_stream::write_block(const char* data, std::size_t n) {
   return write_rest(fd_, data, n, written);
 }
 
-bool posix_stream::write_char(char c) { return write_block(&c, 1); }
+bool linux_stream::write_char(char c) { return write_block(&c, 1); }
 
-bool posix_stream::is_regular_file() {
+bool linux_stream::is_regular_file() {
   struct stat status {};
   return ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void posix_stream::make_unbuffered() {
+void linux_stream::make_unbuffered() {
   // Nothing to do: writes go straight to the descriptor.
 }
 

@@ -10,12 +10,12 @@ namespace velmorick {
 // the platform's standard input would be; output goes straight to the
 // descriptor, so it is unbuffered from the start. The descriptor is never
 // closed.
-class posix_stream final : public platform_stream {
+class linux_stream final : public platform_stream {
  public:
-  constexpr explicit posix_stream(int fd) : fd_(fd) {}
+  constexpr explicit linux_stream(int fd) : fd_(fd) {}
   // The ready bytes point into the stream's own block.
-  posix_stream(const posix_stream&) = delete;
-  posix_stream& operator=(const posix_stream&) = delete;
+  linux_stream(const linux_stream&) = delete;
+  linux_stream& operator=(const linux_stream&) = delete;
 
   int read_byte() override;
   bool unread_byte(int byte) override;

@@ -1,4 +1,4 @@
-#include "failure/posix_fault_handler.h"
+#include "platform/linux/fault_handler.h"
 
 #include <cerrno>
 #include <cfenv>
@@ -7,8 +7,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "failure/posix_machine.h"
 #include "failure/raise.h"
+#include "platform/linux/machine.h"
 
 // The handler does the whole failure path itself, from the signal frame:
 // it maps the fault, applies the conversions that the interrupted code had
@@ -17,7 +17,7 @@
 // that path is plain code over static data plus system calls (write and
 // _exit; process_vm_readv or a pipe for the address test). It runs on an
 // alternate stack so that a stack overflow can be reported; what differs by
-// processor is in the posix_machine files.
+// processor is in the machine_<processor> files.
 
 namespace velmorick {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "failure/fault_handler.h"
-#include "failure/posix_fault_handler.h"
+#include "platform/linux/fault_handler.h"
 
 namespace velmorick {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/posix_stream.h"
+#include "platform/linux/stream.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,13 +20,13 @@ int pipe_with(const std::string& bytes) {
   return whole ? fds[0] : -1;
 }
 
-std::string read_all(posix_stream& stream) {
+std::string read_all(linux_stream& stream) {
   std::string got;
   for (int c = stream.read_byte(); c >= 0; c = stream.read_byte()) got += static_cast<char>(c);
   return got;
 }
 
-TEST(posix_stream, text_mode_line_ends) {
+TEST(linux_stream, text_mode_line_ends) {
   const struct {
     std::string raw;
     std::string delivered;
@@ -37,27 +37,27 @@ TEST(posix_stream, text_mode_line_ends) {
   for (const auto& c : cases) {
     const int fd = pipe_with(c.raw);
     ASSERT_GE(fd, 0);
-    posix_stream stream(fd);
+    linux_stream stream(fd);
     EXPECT_EQ(read_all(stream), c.delivered) << ::testing::PrintToString(c.raw);
     EXPECT_EQ(stream.read_byte(), platform_stream::end_of_input) << "the end of input stays";
     ::close(fd);
   }
 }
 
-TEST(posix_stream, a_crlf_split_across_blocks_is_still_one_lf) {
+TEST(linux_stream, a_crlf_split_across_blocks_is_still_one_lf) {
   std::string raw(4095, 'x');
   raw += "\r\n7";
   const int fd = pipe_with(raw);
   ASSERT_GE(fd, 0);
-  posix_stream stream(fd);
+  linux_stream stream(fd);
   EXPECT_EQ(read_all(stream), std::string(4095, 'x') + "\n7");
   ::close(fd);
 }
 
-TEST(posix_stream, one_byte_of_push_back) {
+TEST(linux_stream, one_byte_of_push_back) {
   const int fd = pipe_with("ab");
   ASSERT_GE(fd, 0);
-  posix_stream stream(fd);
+  linux_stream stream(fd);
   EXPECT_EQ(stream.read_byte(), 'a');
   EXPECT_TRUE(stream.unread_byte('a'));
   EXPECT_FALSE(stream.unread_byte('a'));
@@ -68,7 +68,7 @@ TEST(posix_stream, one_byte_of_push_back) {
 
 // What the reader sees: the inline path, with every LF and CR given back
 // once and read again; at most limit bytes.
-std::string read_all_inline(posix_stream& stream, std::size_t limit) {
+std::string read_all_inline(linux_stream& stream, std::size_t limit) {
   std::string got;
   for (int c = stream.next_byte(); c >= 0 && got.size() < limit; c = stream.next_byte()) {
     got += static_cast<char>(c);
@@ -82,7 +82,7 @@ std::string read_all_inline(posix_stream& stream, std::size_t limit) {
   return got;
 }
 
-TEST(posix_stream, the_inline_path_translates_and_pushes_back_alike) {
+TEST(linux_stream, the_inline_path_translates_and_pushes_back_alike) {
   const struct {
     std::string raw;
     std::string delivered;
@@ -97,7 +97,7 @@ TEST(posix_stream, the_inline_path_translates_and_pushes_back_alike) {
   for (const auto& c : cases) {
     const int fd = pipe_with(c.raw);
     ASSERT_GE(fd, 0);
-    posix_stream stream(fd);
+    linux_stream stream(fd);
     EXPECT_EQ(read_all_inline(stream, c.raw.size() + 1), c.delivered)
         << ::testing::PrintToString(c.raw.substr(0, 40));
     EXPECT_EQ(stream.next_byte(), platform_stream::end_of_input);
@@ -105,13 +105,13 @@ TEST(posix_stream, the_inline_path_translates_and_pushes_back_alike) {
   }
 }
 
-TEST(posix_stream, one_byte_is_given_back_at_a_time_whichever_way) {
+TEST(linux_stream, one_byte_is_given_back_at_a_time_whichever_way) {
   std::string raw = "ab";
   raw.append(4094, 'c');
   raw += "de";
   const int fd = pipe_with(raw);
   ASSERT_GE(fd, 0);
-  posix_stream stream(fd);
+  linux_stream stream(fd);
   EXPECT_EQ(stream.next_byte(), 'a');
   EXPECT_TRUE(stream.give_back('a'));
   EXPECT_FALSE(stream.give_back('x')) << "a different byte after a give-back";
@@ -134,10 +134,10 @@ TEST(posix_stream, one_byte_is_given_back_at_a_time_whichever_way) {
   ::close(fd);
 }
 
-TEST(posix_stream, a_pushed_back_byte_comes_before_the_ready_ones) {
+TEST(linux_stream, a_pushed_back_byte_comes_before_the_ready_ones) {
   const int fd = pipe_with("abc");
   ASSERT_GE(fd, 0);
-  posix_stream stream(fd);
+  linux_stream stream(fd);
   EXPECT_EQ(stream.next_byte(), 'a');
   EXPECT_TRUE(stream.unread_byte('z'));
   EXPECT_EQ(stream.next_byte(), 'z');
@@ -147,15 +147,15 @@ TEST(posix_stream, a_pushed_back_byte_comes_before_the_ready_ones) {
   ::close(fd);
 }
 
-TEST(posix_stream, failures) {
-  posix_stream closed(-1);
+TEST(linux_stream, failures) {
+  linux_stream closed(-1);
   EXPECT_EQ(closed.read_byte(), platform_stream::read_failed);
   EXPECT_FALSE(closed.write_block("x", 1));
   EXPECT_FALSE(closed.is_regular_file());
 
   const int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  posix_stream device(full);
+  linux_stream device(full);
   EXPECT_FALSE(device.write_block("abc", 3));
   EXPECT_FALSE(device.write_char('\n'));
   EXPECT_FALSE(device.is_regular_file());
@@ -163,15 +163,15 @@ TEST(posix_stream, failures) {
 
   const int dir = ::open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(dir, 0);
-  posix_stream directory(dir);
+  linux_stream directory(dir);
   EXPECT_EQ(directory.read_byte(), platform_stream::read_failed);
   ::close(dir);
 }
 
-TEST(posix_stream, regular_file) {
+TEST(linux_stream, regular_file) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  posix_stream stream(::fileno(file));
+  linux_stream stream(::fileno(file));
   EXPECT_TRUE(stream.is_regular_file());
   EXPECT_TRUE(stream.write_block("hello", 5));
   std::fclose(file);

@@ -1,4 +1,4 @@
-#include "console/windows_stream.h"
+#include "platform/windows/stream.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "console/integer_reader.h"
-#include "console/posix_stream.h"
 #include "console/text_stream.h"
 #include "failure/exception_data.h"
 #include "failure/runtime_state.h"
 #include "fake_stream.h"
+#include "platform/linux/stream.h"
 
 namespace {
 
@@ -116,12 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const run expected = read_all(reference, regular_file);
 
   const int fd = input_descriptor(raw, regular_file, data[1]);
-  velmorick::posix_stream stream(fd);
+  velmorick::linux_stream stream(fd);
   const run got = read_all(stream, regular_file);
   close(fd);
 
   if (got.calls != expected.calls || got.left != expected.left) {
-    std::fprintf(stderr, "posix reader finding: %zu calls against %zu, %zu bytes left against %zu\n",
+    std::fprintf(stderr, "linux reader finding: %zu calls against %zu, %zu bytes left against %zu\n",
                  got.calls.size(), expected.calls.size(), got.left.size(), expected.left.size());
     std::abort();
   }
