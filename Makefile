@@ -1,5 +1,6 @@
 # The two commands of a fresh clone: `make run` builds the program alone and
-# starts it; `make check` brings the Debian packages the checks need
+# starts it (its own line goes to standard error, so that standard output is
+# the program's alone); `make check` brings the Debian packages the checks need
 # (tools/install-packages) and runs every test: plain and sanitized, the
 # Windows leg, the package, the analysers, the fuzzers and the fresh-clone
 # check (sections below). Each check-* target also runs on its own.
@@ -8,7 +9,7 @@ JOBS ?= $(shell nproc)
 RELEASE := build/release
 SANITIZE := build/sanitize
 
-.PHONY: run program build packages check check-release check-sanitize clean
+.PHONY: run program build packages check check-release check-sanitize clean install uninstall
 
 run: program
 	@$(RELEASE)/src/velmorick
@@ -16,7 +17,7 @@ run: program
 # The program's own target only: no test source and no GoogleTest. The
 # build's progress goes to a log; its errors come through in full.
 program:
-	@echo "Building $(RELEASE)/src/velmorick"
+	@echo "Building $(RELEASE)/src/velmorick" >&2
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick >$(RELEASE)/program-build.log
 
@@ -47,6 +48,18 @@ check-sanitize: packages-sanitize packages-tests
 
 clean:
 	rm -rf build
+
+# The program and its manual page under PREFIX (DESTDIR, if set, in front),
+# and the same two files removed again.
+PREFIX ?= /usr/local
+INSTALLED := $(DESTDIR)$(PREFIX)/bin/velmorick $(DESTDIR)$(PREFIX)/share/man/man1/velmorick.1.gz
+
+install: program
+	@cmake --build $(RELEASE) --target velmorick_1_gz >>$(RELEASE)/program-build.log
+	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
+
+uninstall:
+	rm -f $(INSTALLED)
 
 # The Windows leg: the program and its unit tests cross-built with MinGW-w64
 # and run under Wine, then the end-to-end cases (a Linux test program) run

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +144,17 @@ run_result run_program(const std::string& path, const run_options& options) {
       break;
     case input_kind::closed:
       break;
+    case input_kind::reset_socket: {
+      int ends[2] = {-1, -1};
+      if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) throw std::runtime_error("socketpair failed");
+      write_all(ends[1], options.input);
+      // The far end goes away with this unread: the near end's read after
+      // the input fails with ECONNRESET.
+      write_all(ends[0], "unread");
+      ::close(ends[1]);
+      child_in = ends[0];
+      break;
+    }
   }
 
   int child_out = -1;
@@ -259,8 +272,60 @@ bool typed_run::wait_for(const std::string& wanted, std::size_t count) {
   return wait_for_output(out_, screen, wanted, count, 20);
 }
 
-bool typed_run::type(const std::string& text) const {
+bool typed_run::type(const std::string& text) {
+  typed_ += static_cast<long long>(text.size());
   return ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+namespace {
+
+std::string proc_file(pid_t pid, const char* name) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return text;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+// Bytes the process has read so far, from any descriptor.
+long long bytes_read(pid_t pid) {
+  const std::string io = proc_file(pid, "io");
+  const auto at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+// Whether the process sleeps in a read of descriptor 0.
+bool in_read_of_input(pid_t pid) {
+  return proc_file(pid, "syscall").rfind(std::to_string(SYS_read) + " 0x0 ", 0) == 0;
+}
+
+}  // namespace
+
+bool typed_run::wait_until_reading() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // The start-up reads no file: everything it reads is what was typed.
+  while (!(bytes_read(pid_) >= typed_ && in_read_of_input(pid_))) {
+    int wstatus = 0;
+    if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+      reaped_ = true;
+      status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+      return false;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    ::usleep(1000);
+  }
+  // Everything it wrote is in the pipe now.
+  pollfd p{out_, POLLIN, 0};
+  char buf[4096];
+  while (::poll(&p, 1, 0) > 0) {
+    const ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n <= 0) break;
+    screen.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 void typed_run::close_output() {
@@ -272,7 +337,11 @@ void typed_run::finish() {
   ::close(in_);
   in_ = -1;
   char buf[1024];
+  if (out_ >= 0) {
+    for (ssize_t n; (n = ::read(out_, buf, sizeof buf)) > 0;) screen.append(buf, static_cast<std::size_t>(n));
+  }
   for (ssize_t n; (n = ::read(err_, buf, sizeof buf)) > 0;) err.append(buf, static_cast<std::size_t>(n));
+  if (reaped_) return;
   int wstatus = 0;
   ::waitpid(pid_, &wstatus, 0);
   reaped_ = true;

@@ -7,7 +7,9 @@
 
 namespace velmorick::e2e {
 
-enum class input_kind { pipe, file, directory, closed };
+// reset_socket: a socket that delivers the input, then fails the next read
+// (its peer went away with data left unread).
+enum class input_kind { pipe, file, directory, closed, reset_socket };
 enum class output_kind { pipe, file, dev_full, closed, broken_pipe };
 
 struct run_options {
@@ -51,7 +53,13 @@ class typed_run {
   // false when that takes more than 20 seconds.
   bool wait_for(const std::string& wanted, std::size_t count);
 
-  bool type(const std::string& text) const;
+  bool type(const std::string& text);
+
+  // Waits until the program has taken everything typed and waits in a read
+  // of standard input, then takes what it wrote into screen; false when the
+  // program ended first or that takes more than 20 seconds. Linux only: it
+  // looks at the child's system call and read count in /proc.
+  bool wait_until_reading();
 
   // The reader of standard output goes away.
   void close_output();
@@ -69,6 +77,7 @@ class typed_run {
   int out_ = -1;
   int err_ = -1;
   bool reaped_ = false;
+  long long typed_ = 0;
 };
 
 }  // namespace velmorick::e2e

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A new user's first command on a fresh machine, in a clean clone of HEAD
 # with the installed GoogleTest package hidden: `make run` builds the
-# program alone (no test source, no GoogleTest) and, after its one line of
-# its own, gives the complete run byte for byte. Then a test program builds
+# program alone (no test source, no GoogleTest) and gives the complete run
+# byte for byte on standard output, its one line of its own on standard
+# error. Then a test program builds
 # from GoogleTest's sources there. Hiding the package takes a mount
 # namespace, so this runs as root only.
 set -uo pipefail
@@ -39,10 +40,11 @@ no_test_object() {
 check "the installed GoogleTest is hidden" without_package sh -c '! test -e /usr/include/gtest/gtest.h'
 
 # A user's shell, not a make of ours: no make variables passed down.
-{ echo "Building build/release/src/velmorick"; cat "$tmp/complete.out"; } >"$tmp/make_run.out"
+# Its own line goes to standard error: standard output is the run's alone.
+cp "$tmp/complete.out" "$tmp/make_run.out"
 cp "$tmp/complete.in" "$tmp/make_run.in"
-cp "$tmp/complete.err" "$tmp/make_run.err"
-check "make run writes its line, then the complete run byte for byte" \
+{ echo "Building build/release/src/velmorick"; cat "$tmp/complete.err"; } >"$tmp/make_run.err"
+check "make run: its line on standard error, the complete run byte for byte on standard output" \
   gives_run make_run 0 without_package env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS make run
 check "make run compiles no test source and no GoogleTest" no_test_object
 
