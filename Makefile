@@ -114,13 +114,30 @@ check-arm: build-arm
 	ctest --test-dir $(ARM_E2E) --output-on-failure -j $(JOBS)
 	VELMORICK_PACKAGE_ARCHITECTURE=arm64 VELMORICK_LAUNCHER=qemu-aarch64 tests/package/check_package.sh $(ARM)
 
+# --- The pages -----------------------------------------------------------------
+# The examples of the README and the manual page, read from the pages and run
+# against build/release's program (tests/docs, ctest label docs), the checker
+# of the figures against doctored pages, then the figures of
+# doc/performance.md against a fresh benchmark run (bench/figures check).
+# `make bench-page` writes a full run's table into the page.
+.PHONY: check-docs bench-page
+
+check: check-docs
+
+check-docs: packages-docs build
+	ctest --test-dir $(RELEASE) --output-on-failure -j $(JOBS) -L docs
+	bench/figures check
+
+bench-page: packages-bench
+	bench/figures write
+
 # --- Install, package, benchmark ----------------------------------------------
 # `make check` also checks both ways of installing: `cmake --install` and the
 # Debian package that `cpack -G DEB` builds (lintian passes it; unpacked, its
 # program gives the complete run and its manual page renders cleanly); the
 # Windows zip is checked by check-windows. `make bench` measures
-# the Release program against its cost floor; it takes a few minutes and is
-# not part of `make check`.
+# the Release program against its cost floor (its table's last line says how
+# long it took) and is not part of `make check`.
 .PHONY: check-package bench
 
 check: check-package
