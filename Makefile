@@ -186,12 +186,12 @@ check-fuzz: packages-fuzz
 
 check-analysis: packages-analysis check-format check-tidy check-cppcheck
 
-check-format:
+check-format: packages-analysis
 	@git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
 	@echo "clang-format: every source is formatted"
 
 # The compilation database of every program, the fuzz targets included.
-analysis-database:
+analysis-database: packages-analysis
 	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 	  -DVELMORICK_FUZZ=ON >/dev/null
 

@@ -18,7 +18,8 @@ std::string first_difference(const std::string& page, const std::string& program
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   const std::string on_page = i < a.size() ? "\"" + a[i] + "\"" : "nothing more";
   const std::string from_program = i < b.size() ? "\"" + b[i] + "\"" : "nothing more";
-  return "line " + std::to_string(i + 1) + ": the page shows " + on_page + ", the program gives " + from_program;
+  return "line " + std::to_string(i + 1) + ": the page shows " + on_page + ", the program gives " +
+         from_program;
 }
 
 }  // namespace velmorick::docs

@@ -34,13 +34,18 @@ struct page_check {
 
 const page_check page_checks[] = {
     {"readme_session", "README.md", [](const std::string& t) { return session_problems(t, built); }},
-    {"readme_integer_table", "README.md", [](const std::string& t) { return integer_table_problems(t, built); }},
-    {"readme_report_table", "README.md", [](const std::string& t) { return report_table_problems(t, built); }},
-    {"manual_examples", "doc/velmorick.1", [](const std::string& t) { return manual_example_problems(t, built); }},
+    {"readme_integer_table", "README.md",
+     [](const std::string& t) { return integer_table_problems(t, built); }},
+    {"readme_report_table", "README.md",
+     [](const std::string& t) { return report_table_problems(t, built); }},
+    {"manual_examples", "doc/velmorick.1",
+     [](const std::string& t) { return manual_example_problems(t, built); }},
     {"manual_reports", "doc/velmorick.1",
      [](const std::string& t) { return report_list_problems(page("README.md"), t, page("doc/failure.md")); }},
     {"readme_reports_in_the_manual", "README.md",
-     [](const std::string& t) { return report_list_problems(t, page("doc/velmorick.1"), page("doc/failure.md")); }},
+     [](const std::string& t) {
+       return report_list_problems(t, page("doc/velmorick.1"), page("doc/failure.md"));
+     }},
 };
 
 void PrintTo(const page_check& c, std::ostream* os) { *os << c.name; }

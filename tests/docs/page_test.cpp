@@ -54,8 +54,19 @@ TEST(unescape, gives_the_characters_shown) {
 
 TEST(man_reports, are_the_bold_messages_of_each_tag) {
   const std::vector<std::string> section = {
-      "intro", ".TP", ".B QEL.X", ".B a\\-textio:409", "when", ".BR 12# ,", ".B heap\\~exhausted",
-      ".TP", ".B PROGRAM_ERROR", ".BR EXCEPTION_SINGLE_STEP ,", ".B DATA_ERROR", ".PP", ".B a\\-textio:1",
+      "intro",
+      ".TP",
+      ".B QEL.X",
+      ".B a\\-textio:409",
+      "when",
+      ".BR 12# ,",
+      ".B heap\\~exhausted",
+      ".TP",
+      ".B PROGRAM_ERROR",
+      ".BR EXCEPTION_SINGLE_STEP ,",
+      ".B DATA_ERROR",
+      ".PP",
+      ".B a\\-textio:1",
   };
   const std::vector<named_report> expected = {
       {"QEL.X", "a-textio:409"}, {"QEL.X", "heap exhausted"}, {"PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"}};

@@ -23,7 +23,8 @@ problems session_problems(const std::string& readme, const programs& p) {
   const auto blocks = fenced_blocks(markdown_section(readme, "A session"));
   if (blocks.empty()) return {"README: no block under the heading \"A session\""};
   const std::vector<std::string>& lines = blocks.front();
-  if (lines.empty() || lines.front() != "$ velmorick") return {"README session: its first line is not `$ velmorick`"};
+  if (lines.empty() || lines.front() != "$ velmorick")
+    return {"README session: its first line is not `$ velmorick`"};
   std::size_t end = 1;
   while (end < lines.size() && lines[end] != "$ echo $?") ++end;
   if (end + 2 != lines.size()) return {"README session: it does not end with `$ echo $?` and the status"};
@@ -39,8 +40,10 @@ problems session_problems(const std::string& readme, const programs& p) {
     const bool waiting = run.wait_until_reading();
     screen += run.screen.substr(taken);
     taken = run.screen.size();
-    if (!waiting || expected.compare(0, screen.size(), screen) != 0 || screen.size() == expected.size()) break;
-    const std::string typed = expected.substr(screen.size(), expected.find('\n', screen.size()) - screen.size());
+    if (!waiting || expected.compare(0, screen.size(), screen) != 0 || screen.size() == expected.size())
+      break;
+    const std::string typed =
+        expected.substr(screen.size(), expected.find('\n', screen.size()) - screen.size());
     run.type(typed + "\n");
     screen += typed + "\n";
   }

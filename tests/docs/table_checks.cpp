@@ -90,19 +90,38 @@ std::vector<provoked> provoking_runs() {
   const auto before_empty_line = static_cast<long>(first_prompt.size());
   const auto all_but_the_last = static_cast<long>(golden.size() - 1);
   return {
-      {{"QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18"}, "x", with_input("x\n"),
-       false, first_prompt},
+      {{"QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18"},
+       "x",
+       with_input("x\n"),
+       false,
+       first_prompt},
       {{"QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tigeau:59"}, "12#", with_input("12#\n"), false, first_prompt},
       {{"QEL.IO_EXCEPTIONS.END_ERROR", "a-textio:409"}, "empty input", with_input(""), false, first_prompt},
-      {{"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-textio:778"}, "a directory as input", directory, false,
+      {{"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-textio:778"},
+       "a directory as input",
+       directory,
+       false,
        first_prompt},
-      {{"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-tigeau:101"}, "a socket reset after 12", reset, false, first_prompt},
-      {{"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "s-fileio:1083"}, "output to /dev/full",
-       complete_input_to(output_kind::dev_full), false, ""},
-      {{"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-textio:1194"}, "a file-size limit before the first empty line",
-       complete_input_to(output_kind::file, before_empty_line), false, golden.substr(0, first_prompt.size())},
-      {{"PROGRAM_ERROR", "a-textio:1194"}, "a file-size limit before the final line feed",
-       complete_input_to(output_kind::file, all_but_the_last), false, golden.substr(0, golden.size() - 1)},
+      {{"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-tigeau:101"},
+       "a socket reset after 12",
+       reset,
+       false,
+       first_prompt},
+      {{"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "s-fileio:1083"},
+       "output to /dev/full",
+       complete_input_to(output_kind::dev_full),
+       false,
+       ""},
+      {{"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-textio:1194"},
+       "a file-size limit before the first empty line",
+       complete_input_to(output_kind::file, before_empty_line),
+       false,
+       golden.substr(0, first_prompt.size())},
+      {{"PROGRAM_ERROR", "a-textio:1194"},
+       "a file-size limit before the final line feed",
+       complete_input_to(output_kind::file, all_but_the_last),
+       false,
+       golden.substr(0, golden.size() - 1)},
       {{"STORAGE_ERROR", "heap exhausted"}, "no first cell", heap, true, first_prompt},
   };
 }
@@ -159,7 +178,8 @@ problems report_table_problems(const std::string& readme, const programs& p) {
   for (const auto& r : listed) {
     bool provoked_here = not_provoked.count(r) > 0;
     for (const auto& run : runs) provoked_here = provoked_here || run.report == r;
-    if (!provoked_here) found.push_back("README report table: " + line_of(r) + " is a report no run here gives");
+    if (!provoked_here)
+      found.push_back("README report table: " + line_of(r) + " is a report no run here gives");
   }
   for (const auto& run : runs) {
     if (listed.count(run.report) == 0) {
@@ -169,8 +189,8 @@ problems report_table_problems(const std::string& readme, const programs& p) {
     const auto r = e2e::run_program(run.probe ? p.probe : p.program, run.run);
     const std::string err = testing::report(run.report.name, run.report.message);
     if (r.out != run.out || r.err != err || r.status != 1 || r.term_signal != 0)
-      found.push_back("README report table: " + std::string(run.how) + " gives " + shown(r.err) + " (status " +
-                      std::to_string(r.status) + "), not " + line_of(run.report) + " " +
+      found.push_back("README report table: " + std::string(run.how) + " gives " + shown(r.err) +
+                      " (status " + std::to_string(r.status) + "), not " + line_of(run.report) + " " +
                       first_difference(run.out, r.out));
   }
   return found;

@@ -3,5 +3,12 @@
 # text mode; the CR of each CR LF is dropped so that ctest reads the test
 # names as they are. The exit status is the program's.
 set -o pipefail
+# Without a prefix of its own Wine would make ~/.wine, some hundreds of MB,
+# even for `ctest -N`, which only lists the tests.
+if [ -z "${WINEPREFIX:-}" ]; then
+  echo "run_under_wine.sh: no WINEPREFIX; run ctest through tests/windows/with_wine_prefix.sh" \
+    "(make check-windows does)" >&2
+  exit 1
+fi
 wine64=${VELMORICK_WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 WINEDEBUG=${WINEDEBUG:--all} "$wine64" "$@" | sed 's/\r$//'
