@@ -272,11 +272,6 @@ bool typed_run::wait_for(const std::string& wanted, std::size_t count) {
   return wait_for_output(out_, screen, wanted, count, 20);
 }
 
-bool typed_run::type(const std::string& text) {
-  typed_ += static_cast<long long>(text.size());
-  return ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-}
-
 namespace {
 
 std::string proc_file(pid_t pid, const char* name) {
@@ -304,10 +299,15 @@ bool in_read_of_input(pid_t pid) {
 
 }  // namespace
 
+bool typed_run::type(const std::string& text) {
+  // The program waits in a read, so its count stands still until it takes the text.
+  read_target_ = bytes_read(pid_) + static_cast<long long>(text.size());
+  return ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
 bool typed_run::wait_until_reading() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  // The start-up reads no file: everything it reads is what was typed.
-  while (!(bytes_read(pid_) >= typed_ && in_read_of_input(pid_))) {
+  while (!(bytes_read(pid_) >= read_target_ && in_read_of_input(pid_))) {
     int wstatus = 0;
     if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
       reaped_ = true;

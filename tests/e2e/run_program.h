@@ -77,7 +77,7 @@ class typed_run {
   int out_ = -1;
   int err_ = -1;
   bool reaped_ = false;
-  long long typed_ = 0;
+  long long read_target_ = 0;  // what the program has read once it took the text typed last
 };
 
 }  // namespace velmorick::e2e
