@@ -109,12 +109,12 @@ problems report_list_problems(const std::string& readme, const std::string& manu
   problems found;
   if (in_manual.empty()) found.push_back("manual page: no report under DIAGNOSTICS");
   for (const auto& r : in_manual) {
-    if (elsewhere.count(r) == 0)
+    if (!elsewhere.contains(r))
       found.push_back("manual page lists " + r.name + " : " + r.message +
                       ", which neither the README's report table nor the fault table of doc/failure.md does");
   }
   for (const auto& r : elsewhere) {
-    if (in_manual.count(r) == 0) found.push_back("manual page does not list " + r.name + " : " + r.message);
+    if (!in_manual.contains(r)) found.push_back("manual page does not list " + r.name + " : " + r.message);
   }
   return found;
 }

@@ -176,13 +176,13 @@ problems report_table_problems(const std::string& readme, const programs& p) {
   problems found;
   const auto runs = provoking_runs();
   for (const auto& r : listed) {
-    bool provoked_here = not_provoked.count(r) > 0;
+    bool provoked_here = not_provoked.contains(r);
     for (const auto& run : runs) provoked_here = provoked_here || run.report == r;
     if (!provoked_here)
       found.push_back("README report table: " + line_of(r) + " is a report no run here gives");
   }
   for (const auto& run : runs) {
-    if (listed.count(run.report) == 0) {
+    if (!listed.contains(run.report)) {
       found.push_back("README report table: " + line_of(run.report) + " (" + run.how + ") is not listed");
       continue;
     }
