@@ -29,10 +29,11 @@ doctor() {  # name cell expression
 }
 
 failures=0
-expect() {  # pass|fail, description; the doctored page on standard input
+expect() {  # pass|fail, description[, the run's table]; the doctored page on standard input
   cat >"$tmp/page.md"
   local got=fail
-  VELMORICK_PERFORMANCE_PAGE="$tmp/page.md" "$root/bench/figures" compare "$tmp/run.txt" >"$tmp/out" 2>&1 && got=pass
+  VELMORICK_PERFORMANCE_PAGE="$tmp/page.md" "$root/bench/figures" compare "${3:-$tmp/run.txt}" >"$tmp/out" 2>&1 &&
+    got=pass
   if [ "$got" = "$1" ]; then
     [ -z "${VERBOSE:-}" ] || sed "s/^/  /" "$tmp/out"
     echo "ok: $2"
@@ -52,6 +53,12 @@ expect pass "the page as it is" <"$root/doc/performance.md"
 expect pass "an empty-environment count moved by 0.5 %" < <(doctor "instructions, empty environment" 1 "int(v * 1.005)")
 expect fail "an empty-environment count moved by 2 %" < <(doctor "instructions, empty environment" 1 "int(v * 1.02)")
 expect fail "a count in the run's environment moved by 20 %" < <(doctor "instructions (callgrind)" 2 "int(v * 1.2)")
+# A run in an environment of another size: its counts there are not compared, the rest is.
+sed -E 's/(; environment: )[0-9]+/\1999/' "$tmp/run.txt" >"$tmp/run_elsewhere.txt"
+expect pass "a count in the run's environment moved by 20 %, the run in another environment" \
+  "$tmp/run_elsewhere.txt" < <(doctor "instructions (callgrind)" 2 "int(v * 1.2)")
+expect fail "an empty-environment count moved by 2 %, the run in another environment" \
+  "$tmp/run_elsewhere.txt" < <(doctor "instructions, empty environment" 1 "int(v * 1.02)")
 expect fail "one write more" < <(doctor "writes to standard output (same chunks)" 1 "v + 1")
 expect fail "peak memory moved by 20 %" < <(doctor "peak resident memory, kB (time -v)" 1 "int(v * 1.2)")
 expect pass "a time three times as long" < <(doctor "1 Mi blank lines, then 7" 1 "sprintf(\"%.3f\", v * 3)")
