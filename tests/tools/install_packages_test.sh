@@ -49,7 +49,7 @@ check "a package two legs need is installed once" 0 "googletest" "tests windows"
   "apt-get update -q
 apt-get install -y -q --no-install-recommends googletest" ""
 check "a leg takes only its own packages" 0 "wine64" "tests" 0 "" ""
-check "not root: the exact command, nothing installed" 1000 "wine64 valgrind" "" 1 "" \
+check "not root: the exact command, nothing installed" 1000 "wine64 in-no-leg" "" 1 "" \
   "These Debian packages are missing: wine64
 Install them, then run the same command again:
   sudo apt-get install -y --no-install-recommends wine64"
