@@ -1,9 +1,12 @@
 # The table that picks a processor's files (cmake/machine.cmake) and the one
 # that maps a Debian architecture to its cross tools (cmake/linux-arches.cmake):
-#   cmake -P tests/tools/machine_table_test.cmake
-# A failed configuration is seen in a child cmake, which must stop with the
-# supported list.
+#   cmake -DWORK=<folder> -P tests/tools/machine_table_test.cmake
+# A refusal is seen in a child cmake, whose script is written in WORK; it
+# must stop with the supported list.
 set(root ${CMAKE_CURRENT_LIST_DIR}/../..)
+if(NOT IS_DIRECTORY "${WORK}")
+  message(FATAL_ERROR "WORK must name a folder for the child's script")
+endif()
 include(${root}/cmake/machine.cmake)
 include(${root}/cmake/linux-arches.cmake)
 
@@ -58,9 +61,9 @@ endforeach()
 
 # What is not in a table stops the configuration with the supported list.
 function(expect_refusal what call expected_text)
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/machine_table_refusal.cmake
+  file(WRITE ${WORK}/machine_table_refusal.cmake
     "include(${root}/cmake/machine.cmake)\ninclude(${root}/cmake/linux-arches.cmake)\n${call}\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_BINARY_DIR}/machine_table_refusal.cmake
+  execute_process(COMMAND ${CMAKE_COMMAND} -P ${WORK}/machine_table_refusal.cmake
     RESULT_VARIABLE status ERROR_VARIABLE err)
   string(REGEX REPLACE "[ \n]+" " " err "${err}")
   if(status EQUAL 0 OR NOT err MATCHES "${expected_text}")
