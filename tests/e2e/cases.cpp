@@ -215,8 +215,8 @@ constexpr unsigned linux_mips = 1U << 5;
 constexpr unsigned linux_ppc64le = 1U << 6;
 constexpr unsigned linux_s390x = 1U << 7;
 constexpr unsigned linux_riscv64 = 1U << 8;
-constexpr unsigned on_linux =
-    linux_x86_64 | linux_aarch64 | linux_i386 | linux_arm | linux_mips | linux_ppc64le | linux_s390x | linux_riscv64;
+constexpr unsigned on_linux = linux_x86_64 | linux_aarch64 | linux_i386 | linux_arm | linux_mips |
+                              linux_ppc64le | linux_s390x | linux_riscv64;
 constexpr unsigned on_x86 = linux_x86_64 | linux_i386 | windows_x86_64;
 constexpr unsigned everywhere = on_linux | windows_x86_64;
 
