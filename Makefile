@@ -108,7 +108,7 @@ unit_tests = $(if $(filter $(1),$(UNIT_TEST_ARCHES)),ON,OFF)
 build-arch-%: packages-% packages-tests
 	$(call cross_build,build/$*,cmake/linux-cross.cmake,-DVELMORICK_ARCH=$* -DVELMORICK_UNIT_TESTS=$(call unit_tests,$*))
 
-linux-e2e: packages-tests
+linux-e2e: packages-tests packages-qemu
 	$(call cross_e2e,$(LINUX_E2E),$(LINUX_ARCHES))
 
 check-arch-%: build-arch-% linux-e2e
