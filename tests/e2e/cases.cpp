@@ -262,8 +262,10 @@ constexpr fault_row fault_rows[] = {
     {"misaligned", linux_x86_64 | linux_aarch64 | linux_arm | linux_mips | linux_ppc64le | linux_riscv64,
      "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
     {"misaligned", linux_s390x, "PROGRAM_ERROR", "unhandled signal"},
-    // Only x86 user code can single-step itself.
-    {"single_step", on_x86, "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
+    // Only x86 user code can single-step itself; qemu's i386 reports the
+    // trap as a breakpoint (TRAP_BRKPT), the kernel as TRAP_TRACE.
+    {"single_step", linux_x86_64 | windows_x86_64, "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
+    {"single_step", linux_i386, "PROGRAM_ERROR", "unhandled signal"},
     {"breakpoint", everywhere, "PROGRAM_ERROR", "unhandled signal"},
     {"illegal_instruction", everywhere, "PROGRAM_ERROR", "unhandled signal"},
     // A privileged instruction in user mode: a general protection fault,
