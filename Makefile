@@ -73,46 +73,63 @@ WINDOWS_E2E := build/windows-e2e
 
 check: check-windows
 
-# A cross build: folder, toolchain file.
+# A cross build: folder, toolchain file, further cmake arguments.
 define cross_build
-	@cmake -S . -B $(1) -DCMAKE_TOOLCHAIN_FILE=$(2) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(1) -DCMAKE_TOOLCHAIN_FILE=$(2) -DCMAKE_BUILD_TYPE=Release $(3) >/dev/null
 	@cmake --build $(1) -j $(JOBS) -- --no-print-directory
 endef
-# The end-to-end cases of a cross build: folder, target, the cross build.
+# The end-to-end cases of cross builds: folder, targets (each one's build is
+# build/<target>).
 define cross_e2e
-	@cmake -S tests/e2e/cross -B $(1) -DVELMORICK_TARGET=$(2) -DVELMORICK_TARGET_BUILD=$(abspath $(3)) >/dev/null
+	@cmake -S tests/e2e/cross -B $(1) -DVELMORICK_TARGET="$(subst $(space),;,$(strip $(2)))" \
+	  -DVELMORICK_TARGET_BUILDS=$(abspath build) >/dev/null
 	@cmake --build $(1) -j $(JOBS) -- --no-print-directory
 endef
+space := $(subst ,, )
 
 build-windows: packages-windows
 	$(call cross_build,$(WINDOWS),cmake/mingw-w64-x86_64.cmake)
 
 check-windows: build-windows
-	$(call cross_e2e,$(WINDOWS_E2E),windows,$(WINDOWS))
+	$(call cross_e2e,$(WINDOWS_E2E),windows)
 	tests/windows/with_wine_prefix.sh sh -c '\
 	  ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) && \
 	  ctest --test-dir $(WINDOWS_E2E) --output-on-failure -j $(JOBS) && \
 	  tests/package/check_windows_zip.sh $(WINDOWS)'
 
-# The ARM leg: the program and its unit tests cross-built for 64-bit ARM
-# Linux and run under qemu-aarch64, the end-to-end cases (a test program of
-# this machine) against the aarch64 program and probe under qemu, and the
-# arm64 Debian package, unpacked and run under qemu.
-ARM := build/arm
-ARM_E2E := build/arm-e2e
+# The Linux legs, one per Debian architecture of LINUX_ARCHES: the program
+# and probe cross-built in build/<arch> (cmake/linux-cross.cmake); the
+# end-to-end table against them under qemu-user, from one test project of
+# this machine for every architecture (build/linux-e2e); the architecture's
+# Debian package, checked as the amd64 one is and its program run under
+# qemu. The unit tests, which build GoogleTest from its sources for each
+# architecture, run on UNIT_TEST_ARCHES: a 32-bit, a big-endian and a
+# strict-alignment one.
+LINUX_ARCHES := armel armhf arm64 i386 mips64el mipsel ppc64el s390x riscv64
+UNIT_TEST_ARCHES := i386 mipsel s390x
+LINUX_E2E := build/linux-e2e
 
-.PHONY: build-arm check-arm
+.PHONY: build-arches check-arches linux-e2e
 
-check: check-arm
+check: check-arches
 
-build-arm: packages-arm
-	$(call cross_build,$(ARM),cmake/aarch64-linux-gnu.cmake)
+build-arches: $(addprefix build-arch-,$(LINUX_ARCHES))
+check-arches: $(addprefix check-arch-,$(LINUX_ARCHES))
 
-check-arm: build-arm
-	$(call cross_e2e,$(ARM_E2E),aarch64,$(ARM))
-	ctest --test-dir $(ARM) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(ARM_E2E) --output-on-failure -j $(JOBS)
-	VELMORICK_PACKAGE_ARCHITECTURE=arm64 VELMORICK_LAUNCHER=qemu-aarch64 tests/package/check_package.sh $(ARM)
+unit_tests = $(if $(filter $(1),$(UNIT_TEST_ARCHES)),ON,OFF)
+
+build-arch-%: packages-% packages-tests
+	$(call cross_build,build/$*,cmake/linux-cross.cmake,-DVELMORICK_ARCH=$* -DVELMORICK_UNIT_TESTS=$(call unit_tests,$*))
+
+linux-e2e: packages-tests packages-qemu
+	$(call cross_e2e,$(LINUX_E2E),$(LINUX_ARCHES))
+
+check-arch-%: build-arch-% linux-e2e
+	$(if $(filter $*,$(UNIT_TEST_ARCHES)),ctest --test-dir build/$* --output-on-failure -j $(JOBS))
+	ctest --test-dir $(LINUX_E2E) --output-on-failure -j $(JOBS) -L '^$*$$'
+	VELMORICK_PACKAGE_ARCHITECTURE=$* \
+	  VELMORICK_LAUNCHER="$$(sed -n 's/^VELMORICK_QEMU:FILEPATH=//p' build/$*/CMakeCache.txt)" \
+	  tests/package/check_package.sh build/$*
 
 # --- The pages -----------------------------------------------------------------
 # The examples of the README and the manual page, read from the pages and run

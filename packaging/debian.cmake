@@ -64,10 +64,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The program is linked statically: it depends on no other package. The
 # architecture is the one dpkg names for the build, but a cross build's
-# package is of the program's architecture, not this machine's.
+# package is of the program's architecture (cmake/linux-cross.cmake), not
+# this machine's.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
-if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+if(CMAKE_CROSSCOMPILING AND VELMORICK_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VELMORICK_ARCH})
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,11 +1,11 @@
 # The sources every build's tests share, in one place: the native build, the
-# aarch64 build (tests/CMakeLists.txt) and the Windows build
+# cross builds for Linux (tests/CMakeLists.txt) and the Windows build
 # (tests/windows/CMakeLists.txt) each add their back end's own tests. The
-# fault committer has one file per processor.
+# fault committer has one file per processor, the machine src/ chose.
 set(tests_dir ${CMAKE_CURRENT_LIST_DIR})
 set(velmorick_fault_committer
   ${tests_dir}/support/commit_fault.cpp
-  ${tests_dir}/support/commit_fault_${CMAKE_SYSTEM_PROCESSOR}.cpp
+  ${tests_dir}/support/commit_fault_${VELMORICK_MACHINE}.cpp
 )
 set(velmorick_test_support_sources ${tests_dir}/support/fake_stream.cpp ${tests_dir}/support/test_cell_heap.cpp)
 set(velmorick_console_tests

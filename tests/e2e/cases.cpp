@@ -204,21 +204,29 @@ std::vector<e2e_case> heap_exhaustion_cases() {
 
 namespace {
 
-// The platforms of the fault table, as bits.
+// The platforms of the fault table, as bits: Linux by processor (Debian's
+// armel and armhf share one, mipsel and mips64el another) and Windows.
 constexpr unsigned linux_x86_64 = 1U << 0;
 constexpr unsigned linux_aarch64 = 1U << 1;
 constexpr unsigned windows_x86_64 = 1U << 2;
-constexpr unsigned on_linux = linux_x86_64 | linux_aarch64;
-constexpr unsigned on_x86_64 = linux_x86_64 | windows_x86_64;
-constexpr unsigned everywhere = linux_x86_64 | linux_aarch64 | windows_x86_64;
+constexpr unsigned linux_i386 = 1U << 3;
+constexpr unsigned linux_arm = 1U << 4;
+constexpr unsigned linux_mips = 1U << 5;
+constexpr unsigned linux_ppc64le = 1U << 6;
+constexpr unsigned linux_s390x = 1U << 7;
+constexpr unsigned linux_riscv64 = 1U << 8;
+constexpr unsigned on_linux = linux_x86_64 | linux_aarch64 | linux_i386 | linux_arm | linux_mips |
+                              linux_ppc64le | linux_s390x | linux_riscv64;
+constexpr unsigned on_x86 = linux_x86_64 | linux_i386 | windows_x86_64;
+constexpr unsigned everywhere = on_linux | windows_x86_64;
 
 const struct {
   std::string_view name;
   unsigned bit;
 } platforms[] = {
-    {"linux_x86_64", linux_x86_64},
-    {"linux_aarch64", linux_aarch64},
-    {"windows_x86_64", windows_x86_64},
+    {"linux_x86_64", linux_x86_64},   {"linux_aarch64", linux_aarch64}, {"windows_x86_64", windows_x86_64},
+    {"linux_i386", linux_i386},       {"linux_arm", linux_arm},         {"linux_mips", linux_mips},
+    {"linux_ppc64le", linux_ppc64le}, {"linux_s390x", linux_s390x},     {"linux_riscv64", linux_riscv64},
 };
 
 unsigned platform_bit(std::string_view platform) {
@@ -244,20 +252,30 @@ constexpr fault_row fault_rows[] = {
     // Wine ends a thread whose stack overflows when the exception frame
     // does not fit on the last page; Windows raises the code below instead.
     {"stack_overflow", on_linux, "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
-    // An integer division by zero gives 0 on aarch64.
-    {"divide_by_zero", on_x86_64, "CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
-    // Wine clears the alignment-check flag and retries the load.
-    {"misaligned", on_linux, "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
-    // User code cannot single-step itself on aarch64.
-    {"single_step", on_x86_64, "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
+    // An integer division by zero traps on x86 and IBM Z only.
+    {"divide_by_zero", on_x86 | linux_s390x, "CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    // MIPS has a signed add that traps on overflow.
+    {"integer_overflow", linux_mips, "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
+    // Wine clears the alignment-check flag and retries the load, qemu's x86
+    // has no alignment check; IBM Z reports a misaligned interlocked update
+    // as a specification exception, SIGILL.
+    {"misaligned", linux_x86_64 | linux_aarch64 | linux_arm | linux_mips | linux_ppc64le | linux_riscv64,
+     "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {"misaligned", linux_s390x, "PROGRAM_ERROR", "unhandled signal"},
+    // Only x86 user code can single-step itself; qemu's i386 reports the
+    // trap as a breakpoint (TRAP_BRKPT), the kernel as TRAP_TRACE.
+    {"single_step", linux_x86_64 | windows_x86_64, "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
+    {"single_step", linux_i386, "PROGRAM_ERROR", "unhandled signal"},
     {"breakpoint", everywhere, "PROGRAM_ERROR", "unhandled signal"},
     {"illegal_instruction", everywhere, "PROGRAM_ERROR", "unhandled signal"},
     // A privileged instruction in user mode: a general protection fault,
-    // which Linux reports as SIGSEGV, on x86-64; its own code on Windows;
-    // an undefined instruction on aarch64.
-    {"privileged_instruction", linux_x86_64, "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
-    {"privileged_instruction", windows_x86_64, "PROGRAM_ERROR", "EXCEPTION_PRIV_INSTRUCTION"},
-    {"privileged_instruction", linux_aarch64, "PROGRAM_ERROR", "unhandled signal"},
+    // which Linux reports as SIGSEGV, on x86; its own code on Windows and
+    // on POWER; an undefined instruction elsewhere, as qemu reports it on
+    // IBM Z too.
+    {"privileged_instruction", linux_x86_64 | linux_i386, "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
+    {"privileged_instruction", windows_x86_64 | linux_ppc64le, "PROGRAM_ERROR", "EXCEPTION_PRIV_INSTRUCTION"},
+    {"privileged_instruction", linux_aarch64 | linux_arm | linux_mips | linux_s390x | linux_riscv64,
+     "PROGRAM_ERROR", "unhandled signal"},
     // No instruction commits these in 64-bit mode, only the dispatcher
     // raises them, or Wine does not deliver them: raised as software
     // exceptions with their code, they take the same way through the

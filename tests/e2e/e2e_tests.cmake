@@ -1,17 +1,25 @@
-# The end-to-end test program: the cases every platform shares, run by one
+# The end-to-end test programs: the cases every platform shares, run by one
 # harness against one target, and the files of the cases only that
-# platform runs. It is a program of this machine; the target is the program
-# and probe it runs, the launcher that starts them (none, an emulator or
-# Wine), whether the target's text mode writes CR LF, and its platform.
+# platform runs. Each is a program of this machine; the target is the
+# program and probe it runs, the launcher that starts them (none, an
+# emulator or Wine), whether the target's text mode writes CR LF, and its
+# platform.
 #   velmorick_e2e_tests(name PROGRAM path PROBE path PLATFORM platform
-#     [LAUNCHER command] [CRLF] [SOURCES files...] [PROPERTIES test properties...])
+#     [LAUNCHER command] [CRLF] [TEST_PREFIX prefix] [SOURCES files...]
+#     [PROPERTIES test properties...])
+# The harness and the cases are compiled once, into velmorick_e2e_cases,
+# for every program of the project; only the target differs between them.
 set(velmorick_e2e_dir ${CMAKE_CURRENT_LIST_DIR})
 function(velmorick_e2e_tests name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "CRLF" "PROGRAM;PROBE;PLATFORM;LAUNCHER" "SOURCES;PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CRLF" "PROGRAM;PROBE;PLATFORM;LAUNCHER;TEST_PREFIX" "SOURCES;PROPERTIES")
   set(dir ${velmorick_e2e_dir})
-  add_executable(${name} ${dir}/harness_test.cpp ${dir}/cases.cpp ${dir}/target.cpp ${dir}/run_program.cpp
-    ${arg_SOURCES})
-  target_include_directories(${name} PRIVATE ${dir} ${dir}/../support)
+  if(NOT TARGET velmorick_e2e_cases)
+    add_library(velmorick_e2e_cases OBJECT ${dir}/harness_test.cpp ${dir}/cases.cpp ${dir}/run_program.cpp)
+    target_include_directories(velmorick_e2e_cases PUBLIC ${dir} ${dir}/../support)
+    target_link_libraries(velmorick_e2e_cases PUBLIC GTest::gtest)
+  endif()
+  add_executable(${name} ${dir}/target.cpp ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE velmorick_e2e_cases GTest::gtest_main)
   if(arg_CRLF)
     set(crlf 1)
   else()
@@ -23,10 +31,10 @@ function(velmorick_e2e_tests name)
     VELMORICK_LAUNCHER="${arg_LAUNCHER}"
     VELMORICK_CRLF=${crlf}
     VELMORICK_PLATFORM="${arg_PLATFORM}")
-  target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  set(discovery DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_PREFIX "${arg_TEST_PREFIX}")
   if(arg_PROPERTIES)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${arg_PROPERTIES})
+    gtest_discover_tests(${name} ${discovery} PROPERTIES ${arg_PROPERTIES})
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
+    gtest_discover_tests(${name} ${discovery})
   endif()
 endfunction()

@@ -48,12 +48,15 @@ apt-get install -y -q --no-install-recommends cppcheck wine64" ""
 check "a package two legs need is installed once" 0 "googletest" "tests windows" 0 \
   "apt-get update -q
 apt-get install -y -q --no-install-recommends googletest" ""
+check "two architectures' legs: each one's compiler, qemu once" 0 "qemu-user g++-s390x-linux-gnu" "armel s390x" 0 \
+  "apt-get update -q
+apt-get install -y -q --no-install-recommends g++-s390x-linux-gnu qemu-user" ""
 check "a leg takes only its own packages" 0 "wine64" "tests" 0 "" ""
 check "not root: the exact command, nothing installed" 1000 "wine64 in-no-leg" "" 1 "" \
   "These Debian packages are missing: wine64
 Install them, then run the same command again:
   sudo apt-get install -y --no-install-recommends wine64"
 check "an unknown leg" 0 "" "nonsense" 2 "" \
-  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows arm fresh docs bench)"
+  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows qemu armel armhf arm64 i386 mips64el mipsel ppc64el s390x riscv64 fresh docs bench)"
 
 [ "$failures" -eq 0 ]

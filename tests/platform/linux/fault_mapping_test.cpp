@@ -75,7 +75,8 @@ TEST(signal_mapping, signals_and_codes) {
 }
 
 TEST(signal_mapping, stack_overflow_is_a_fault_near_the_stack_pointer_below_the_top) {
-  constexpr std::uintptr_t top = 0x7fff'0000'0000;
+  // An address of every pointer size, 32-bit ones included.
+  constexpr std::uintptr_t top = 0x7fff'0000;
   constexpr std::uintptr_t sp = top - 8 * 1024 * 1024;
   EXPECT_TRUE(is_stack_overflow(sp - 8, sp, top));
   EXPECT_TRUE(is_stack_overflow(sp + 4096, sp, top));

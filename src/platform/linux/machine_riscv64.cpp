@@ -1,0 +1,16 @@
+#include <ucontext.h>
+
+#include "platform/linux/machine.h"
+
+namespace velmorick {
+
+std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
+  return static_cast<std::uintptr_t>(
+      static_cast<const ucontext_t*>(signal_context)->uc_mcontext.__gregs[REG_SP]);
+}
+
+// User code has no alignment-check flag here: only the atomic accesses,
+// which the failure path does not make, must be aligned.
+void clear_alignment_check() {}
+
+}  // namespace velmorick

@@ -1,0 +1,41 @@
+#include "commit_fault.h"
+
+namespace velmorick::testing {
+
+const constraint_fault committed_constraint_fault{"integer_overflow", "EXCEPTION_INT_OVERFLOW"};
+
+int load_word(const void* address) {
+  int value = 0;
+  asm volatile("lw %0, 0(%1)" : "=r"(value) : "r"(address) : "memory");
+  return value;
+}
+
+// integer_overflow, misaligned, breakpoint, illegal_instruction,
+// privileged_instruction. User code cannot single-step itself, and the
+// division does not trap: the compiler follows it with a trap of code 7,
+// which the kernel reports as SIGFPE, FPE_INTDIV, but qemu 7.2 as SIGTRAP.
+void commit_machine_fault(std::string_view name) {
+  volatile int largest = 0x7fffffff;
+  alignas(8) static char buffer[16];
+  if (name == "integer_overflow") {
+    // The signed add traps on overflow.
+    int sum = 0;
+    asm volatile("add %0, %1, %1" : "=r"(sum) : "r"(largest));
+  } else if (name == "misaligned") {
+    // The kernel repairs misaligned ordinary loads; a linked load it never
+    // does.
+    int value = 0;
+    asm volatile("ll %0, 0(%1)" : "=r"(value) : "r"(buffer + 1) : "memory");
+  } else if (name == "breakpoint") {
+    asm volatile("break");
+  } else if (name == "illegal_instruction") {
+    // A reserved major opcode.
+    asm volatile(".word 0xec000000");
+  } else if (name == "privileged_instruction") {
+    // The system coprocessor belongs to the kernel.
+    int value = 0;
+    asm volatile("mfc0 %0, $12" : "=r"(value));
+  }
+}
+
+}  // namespace velmorick::testing

@@ -1,0 +1,33 @@
+#include "commit_fault.h"
+
+namespace velmorick::testing {
+
+const constraint_fault committed_constraint_fault{"misaligned", "EXCEPTION_DATATYPE_MISALIGNMENT"};
+
+int load_word(const void* address) {
+  int value = 0;
+  asm volatile("lw %0, 0(%1)" : "=r"(value) : "r"(address) : "memory");
+  return value;
+}
+
+// misaligned, breakpoint, illegal_instruction, privileged_instruction. An
+// integer division by zero gives all ones here and user code cannot
+// single-step itself: those faults do not exist.
+void commit_machine_fault(std::string_view name) {
+  alignas(8) static char buffer[16];
+  if (name == "misaligned") {
+    // Ordinary loads may be misaligned; a reserving load may not.
+    int value = 0;
+    asm volatile("lr.w %0, (%1)" : "=r"(value) : "r"(buffer + 1) : "memory");
+  } else if (name == "breakpoint") {
+    asm volatile("ebreak");
+  } else if (name == "illegal_instruction") {
+    asm volatile("unimp");
+  } else if (name == "privileged_instruction") {
+    // The machine status register is for the firmware and the kernel.
+    long value = 0;
+    asm volatile("csrr %0, mstatus" : "=r"(value));
+  }
+}
+
+}  // namespace velmorick::testing
