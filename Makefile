@@ -2,7 +2,7 @@
 # starts it (its own line goes to standard error, so that standard output is
 # the program's alone); `make check` brings the Debian packages the checks need
 # (tools/install-packages) and runs every test: plain and sanitized, the
-# Windows and ARM legs, the pages, the package, the analysers, the fuzzers
+# Windows leg, a leg per Linux architecture, the pages, the package, the analysers, the fuzzers
 # and the fresh-clone check (sections below). Each check-* target also runs on its own.
 
 JOBS ?= $(shell nproc)
