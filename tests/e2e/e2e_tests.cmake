@@ -10,6 +10,7 @@ function(velmorick_e2e_tests name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "CRLF" "PROGRAM;PROBE;PLATFORM;LAUNCHER" "SOURCES;PROPERTIES")
   set(dir ${velmorick_e2e_dir})
   add_executable(${name} ${dir}/harness_test.cpp ${dir}/cases.cpp ${dir}/target.cpp ${dir}/run_program.cpp
+    ${dir}/hostile_process.cpp
     ${arg_SOURCES})
   target_include_directories(${name} PRIVATE ${dir} ${dir}/../support)
   if(arg_CRLF)
