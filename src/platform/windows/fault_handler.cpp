@@ -35,9 +35,11 @@ constexpr ULONG overflow_stack_reserve = 64 * 1024;
 volatile LONG handling_fault = 0;
 
 // A misaligned access faults only while the alignment-check flag is set;
-// the failure path copies bytes without caring for alignment.
+// the failure path copies bytes without caring for alignment. The
+// compiler's own flag builtins, which it knows to push and pop.
 void clear_alignment_check() {
-  asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
+  constexpr unsigned long long alignment_check = 1ULL << 18;
+  __builtin_ia32_writeeflags_u64(__builtin_ia32_readeflags_u64() & ~alignment_check);
 }
 
 bool readable(DWORD protection) {
