@@ -315,14 +315,18 @@ struct hostile_process {
   hostile_conditions conditions;
 };
 
-std::vector<hostile_process> hostile_processes() {
+// RLIMIT_NOFILE 3: no descriptor beyond the standard streams. qemu-user
+// needs one to start (its libraries are opened one at a time) and then
+// holds none, so under it the limit is 4: one descriptor left, too few for
+// a pipe.
+std::vector<hostile_process> hostile_processes(std::string_view platform) {
   const std::vector<int> all_fault_signals(std::begin(fault_signals), std::end(fault_signals));
   std::vector<hostile_process> processes(5);
   processes[0].name = "in_a_sandbox_refusing_process_vm_readv_and_pipes";
   processes[0].conditions.refused_calls = answered_with(EPERM, true);
-  processes[1].name = "without_process_vm_readv_and_with_three_descriptors";
+  processes[1].name = "without_process_vm_readv_and_with_no_descriptor_for_a_pipe";
   processes[1].conditions.refused_calls = answered_with(ENOSYS, false);
-  processes[1].conditions.open_files_limit = 3;
+  processes[1].conditions.open_files_limit = platform_bit(platform) == linux_aarch64 ? 4 : 3;
   processes[2].name = "with_process_vm_readv_answering_efault";
   processes[2].conditions.refused_calls = answered_with(EFAULT, false);
   processes[3].name = "with_the_fault_signals_blocked";
@@ -337,7 +341,7 @@ std::vector<hostile_process> hostile_processes() {
 std::vector<e2e_case> hostile_process_cases(std::string_view platform) {
   std::vector<e2e_case> cases;
   if ((platform_bit(platform) & on_linux) == 0) return cases;
-  for (const hostile_process& process : hostile_processes()) {
+  for (const hostile_process& process : hostile_processes(platform)) {
     for (const e2e_case& plain : processor_fault_cases(platform)) {
       e2e_case c = plain;
       c.name += std::string("_") + process.name;
