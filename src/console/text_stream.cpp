@@ -72,9 +72,7 @@ text_stream* standard_error() { return &standard_error_record; }
 
 text_stream* open_files() { return open_files_head.load(std::memory_order_acquire); }
 
-void init_standard_streams() {
-  init_standard_streams(platform_standard_streams());
-}
+void init_standard_streams() { init_standard_streams(platform_standard_streams()); }
 
 void init_standard_streams(platform_streams handles) {
   standard_input_record = text_stream{};

@@ -39,8 +39,8 @@ std::vector<sock_filter> seccomp_program(const std::vector<refused_call>& refuse
   };
   for (const refused_call& call : refused) {
     program.push_back(jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call.number), 0, 1));
-    program.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(call.error) &
-                                                                      SECCOMP_RET_DATA)));
+    program.push_back(statement(BPF_RET | BPF_K,
+                                SECCOMP_RET_ERRNO | (static_cast<unsigned>(call.error) & SECCOMP_RET_DATA)));
   }
   program.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   return program;
@@ -63,7 +63,8 @@ bool enter_hostile_process(const hostile_conditions& conditions, std::vector<soc
   // Without new privileges a process may install a filter without
   // CAP_SYS_ADMIN; execve keeps both.
   const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
 }  // namespace velmorick::e2e

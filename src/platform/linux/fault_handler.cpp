@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cfenv>
-#include <csetjmp>
 #include <csignal>
 
+#include <setjmp.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -55,9 +55,8 @@ void SEH_error_handler(int signo, siginfo_t* info, void* context) {
   if (handling_fault != 0) _exit(1);  // a fault on the failure path itself
   handling_fault = 1;
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  const bool overflow =
-      signo == SIGSEGV &&
-      is_stack_overflow(address, interrupted_stack_pointer(context), main_stack_top.load(std::memory_order_relaxed));
+  const bool overflow = signo == SIGSEGV && is_stack_overflow(address, interrupted_stack_pointer(context),
+                                                              main_stack_top.load(std::memory_order_relaxed));
   const fault_code code = classify_signal(signo, info->si_code, overflow);
   const fault_error error =
       map_fault(code, code == fault_code::access_violation && access_address_test(address));
@@ -128,7 +127,8 @@ void reset_floating_point() {
 }
 
 void install_SEH_handler() {
-  main_stack_top.store(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)), std::memory_order_relaxed);
+  main_stack_top.store(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)),
+                       std::memory_order_relaxed);
   stack_t stack{};
   stack.ss_sp = alternate_stack;
   stack.ss_size = alternate_stack_size;

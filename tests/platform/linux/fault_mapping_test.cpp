@@ -101,7 +101,7 @@ class with_the_fault_handler : public ::testing::Test {
 
  private:
   static constexpr int signals_[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
-  struct sigaction saved_[std::size(signals_)] {};
+  struct sigaction saved_[std::size(signals_)]{};
 };
 
 TEST_F(with_the_fault_handler, address_test_reads_the_byte_4096_above) {
