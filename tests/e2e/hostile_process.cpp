@@ -7,19 +7,20 @@
 #include <sys/resource.h>
 
 #include <cstddef>
+#include <stdexcept>
 
 namespace velmorick::e2e {
 
 namespace {
 
 // The architecture a filter checks first: a call of another one has other
-// numbers and is let through.
+// numbers and is let through. 0 where the tests know none.
 #if defined(__x86_64__)
 constexpr unsigned this_architecture = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
 constexpr unsigned this_architecture = AUDIT_ARCH_AARCH64;
 #else
-#error "the hostile-process tests know no seccomp architecture for this machine"
+constexpr unsigned this_architecture = 0;
 #endif
 
 constexpr sock_filter statement(unsigned short code, unsigned k) { return {code, 0, 0, k}; }
@@ -31,6 +32,8 @@ constexpr sock_filter jump(unsigned short code, unsigned k, unsigned char if_tru
 
 std::vector<sock_filter> seccomp_program(const std::vector<refused_call>& refused) {
   if (refused.empty()) return {};
+  // A filter that refused nothing would let every case pass unseen.
+  if (this_architecture == 0) throw std::runtime_error("no seccomp architecture known for this machine");
   std::vector<sock_filter> program = {
       statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       jump(BPF_JMP | BPF_JEQ | BPF_K, this_architecture, 1, 0),
