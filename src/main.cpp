@@ -1,3 +1,4 @@
+#include "console/platform_stream.h"
 #include "console/text_stream.h"
 #include "dialogue/velmorick.h"
 #include "failure/fault_handler.h"
@@ -6,8 +7,13 @@
 // The arguments are ignored: the program takes none. An error ends the run
 // where it is raised, in the last-chance handler, so nothing here catches.
 int main() {
+  // Everything the program changes in its process's signal and
+  // floating-point state, here and nowhere else: the masked floating-point
+  // exceptions, the fault handler with its signals unblocked, and the
+  // signals of a failed write ignored so that the write fails instead.
   velmorick::reset_floating_point();
   velmorick::install_SEH_handler();
+  velmorick::report_write_failures();
   velmorick::init_standard_streams();
   velmorick::velmorick();
   velmorick::finalize_run();

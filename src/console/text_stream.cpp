@@ -1,5 +1,7 @@
 #include "console/text_stream.h"
 
+#include <atomic>
+
 #include "console/text_output.h"
 #include "failure/raise.h"
 #include "failure/runtime_state.h"
@@ -17,8 +19,11 @@ using detail::current_input_stream;
 using detail::current_output_stream;
 
 // The list of open streams. With one thread, the lock that would guard it
-// has nothing to do, so there is none.
-constinit text_stream* open_files_head = nullptr;
+// has nothing to do, so there is none; but the fault handler walks it when
+// it finalizes, so its head is an atomic, published after the record it
+// points to is linked.
+constinit std::atomic<text_stream*> open_files_head{nullptr};
+static_assert(std::atomic<text_stream*>::is_always_lock_free);
 
 void set_up(text_stream& record, platform_stream* handle, file_mode mode) {
   record.handle = handle;
@@ -29,18 +34,21 @@ void set_up(text_stream& record, platform_stream* handle, file_mode mode) {
 }
 
 void chain_file(text_stream& record) {
-  record.next_open = open_files_head;
-  open_files_head = &record;
+  record.next_open = open_files_head.load(std::memory_order_relaxed);
+  open_files_head.store(&record, std::memory_order_release);
 }
 
 void unchain_file(text_stream* file) {
-  for (text_stream** link = &open_files_head; *link != nullptr; link = &(*link)->next_open) {
-    if (*link == file) {
-      *link = file->next_open;
-      file->next_open = nullptr;
-      return;
-    }
+  text_stream* const head = open_files_head.load(std::memory_order_relaxed);
+  if (head == file) {
+    open_files_head.store(file->next_open, std::memory_order_release);
+  } else {
+    text_stream* before = head;
+    while (before != nullptr && before->next_open != file) before = before->next_open;
+    if (before == nullptr) return;  // not open
+    before->next_open = file->next_open;
   }
+  file->next_open = nullptr;
 }
 
 void require_stream(const text_stream* file) {
@@ -62,12 +70,9 @@ text_stream* standard_input() { return &standard_input_record; }
 text_stream* standard_output() { return &standard_output_record; }
 text_stream* standard_error() { return &standard_error_record; }
 
-text_stream* open_files() { return open_files_head; }
+text_stream* open_files() { return open_files_head.load(std::memory_order_acquire); }
 
-void init_standard_streams() {
-  report_write_failures();
-  init_standard_streams(platform_standard_streams());
-}
+void init_standard_streams() { init_standard_streams(platform_standard_streams()); }
 
 void init_standard_streams(platform_streams handles) {
   standard_input_record = text_stream{};
@@ -76,7 +81,7 @@ void init_standard_streams(platform_streams handles) {
   current_input_stream = &standard_input_record;
   current_output_stream = &standard_output_record;
   current_error_stream = &standard_error_record;
-  open_files_head = nullptr;
+  open_files_head.store(nullptr, std::memory_order_relaxed);
 
   set_up(standard_error_record, handles.error, file_mode::out_file);
   set_up(standard_input_record, handles.input, file_mode::in_file);
@@ -110,9 +115,9 @@ void close(text_stream*& file) {
 }
 
 void finalize() {
-  if (runtime_finalized) return;
-  runtime_finalized = true;
-  for (text_stream* file = open_files_head; file != nullptr;) {
+  if (runtime_finalized != 0) return;
+  runtime_finalized = 1;
+  for (text_stream* file = open_files(); file != nullptr;) {
     text_stream* next = file->next_open;
     close(file);
     file = next;

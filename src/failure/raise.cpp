@@ -1,11 +1,17 @@
 #include "failure/raise.h"
 
+#include <atomic>
+
 namespace velmorick {
 
 namespace {
 
-// One thread only.
-conversion_scope* innermost_scope = nullptr;
+// One thread only, but the fault handler reads the scopes too: the pointer
+// is an atomic, published after the scope it points to is complete, so that
+// the handler sees the scope the interrupted code had entered whatever the
+// compiler inlines or reorders.
+std::atomic<const conversion_scope*> innermost_scope{nullptr};
+static_assert(std::atomic<const conversion_scope*>::is_always_lock_free);
 
 [[noreturn]] void end_with(const exception_occurrence& raised) {
   last_chance_handler(conversion_scope::apply_active(raised));
@@ -25,20 +31,22 @@ void raise_from_signal_handler(exception_id id, const char* message) {
   end_with(make_occurrence(id, up_to_nul(message)));
 }
 
-conversion_scope::conversion_scope(error_conversion convert) : convert_(convert), outer_(innermost_scope) {
-  innermost_scope = this;
+conversion_scope::conversion_scope(error_conversion convert)
+    : convert_(convert), outer_(innermost_scope.load(std::memory_order_relaxed)) {
+  innermost_scope.store(this, std::memory_order_release);
 }
 
-conversion_scope::~conversion_scope() { innermost_scope = outer_; }
+conversion_scope::~conversion_scope() { innermost_scope.store(outer_, std::memory_order_release); }
 
 exception_occurrence conversion_scope::apply_active(exception_occurrence occurrence) {
-  for (const conversion_scope* scope = innermost_scope; scope != nullptr; scope = scope->outer_) {
+  for (const conversion_scope* scope = innermost_scope.load(std::memory_order_acquire); scope != nullptr;
+       scope = scope->outer_) {
     occurrence = scope->convert_(occurrence);
   }
   // Each conversion happens once, as a catch clause would leave it behind:
   // an error raised later, in the finalization, meets only the scopes
   // opened after this one.
-  innermost_scope = nullptr;
+  innermost_scope.store(nullptr, std::memory_order_relaxed);
   return occurrence;
 }
 

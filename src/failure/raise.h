@@ -40,7 +40,7 @@ class conversion_scope {
 
  private:
   error_conversion convert_;
-  conversion_scope* outer_;
+  const conversion_scope* outer_;
 };
 
 // Runs the body with the conversion in force.

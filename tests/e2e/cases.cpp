@@ -2,7 +2,11 @@
 
 #include "cases.h"
 
+#include <sys/syscall.h>
+
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 
 #include "expected_output.h"
@@ -302,6 +306,66 @@ std::vector<e2e_case> processor_fault_cases(std::string_view platform) {
     c.probe = true;
     c.run.env = {std::string("VELMORICK_PROBE_FAULT=") + row.fault};
     cases.push_back(c);
+  }
+  return cases;
+}
+
+namespace {
+
+// The calls a handler might use to ask whether a byte may be read, or to
+// copy one: containers and service managers refuse them, an emulator of
+// user space lacks the first.
+std::vector<refused_call> answered_with(int error, bool with_pipes) {
+  std::vector<refused_call> calls = {{SYS_process_vm_readv, error}};
+  if (with_pipes) {
+#ifdef SYS_pipe
+    calls.push_back({SYS_pipe, error});
+#endif
+    calls.push_back({SYS_pipe2, error});
+  }
+  return calls;
+}
+
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+struct hostile_process {
+  const char* name;
+  hostile_conditions conditions;
+};
+
+// RLIMIT_NOFILE 3: no descriptor beyond the standard streams. qemu-user
+// needs one to start (its libraries are opened one at a time) and then
+// holds none, so under it the limit is 4: one descriptor left, too few for
+// a pipe.
+std::vector<hostile_process> hostile_processes(std::string_view platform) {
+  const std::vector<int> all_fault_signals(std::begin(fault_signals), std::end(fault_signals));
+  std::vector<hostile_process> processes(5);
+  processes[0].name = "in_a_sandbox_refusing_process_vm_readv_and_pipes";
+  processes[0].conditions.refused_calls = answered_with(EPERM, true);
+  processes[1].name = "without_process_vm_readv_and_with_no_descriptor_for_a_pipe";
+  processes[1].conditions.refused_calls = answered_with(ENOSYS, false);
+  processes[1].conditions.open_files_limit = platform_bit(platform) == linux_aarch64 ? 4 : 3;
+  processes[2].name = "with_process_vm_readv_answering_efault";
+  processes[2].conditions.refused_calls = answered_with(EFAULT, false);
+  processes[3].name = "with_the_fault_signals_blocked";
+  processes[3].conditions.blocked_signals = all_fault_signals;
+  processes[4].name = "with_the_fault_signals_ignored";
+  processes[4].conditions.ignored_signals = all_fault_signals;
+  return processes;
+}
+
+}  // namespace
+
+std::vector<e2e_case> hostile_process_cases(std::string_view platform) {
+  std::vector<e2e_case> cases;
+  if ((platform_bit(platform) & on_linux) == 0) return cases;
+  for (const hostile_process& process : hostile_processes(platform)) {
+    for (const e2e_case& plain : processor_fault_cases(platform)) {
+      e2e_case c = plain;
+      c.name += std::string("_") + process.name;
+      c.run.hostile = process.conditions;
+      cases.push_back(c);
+    }
   }
   return cases;
 }

@@ -32,4 +32,10 @@ std::vector<e2e_case> heap_exhaustion_cases();
 std::vector<e2e_case> processor_fault_cases(std::string_view platform);
 bool known_platform(std::string_view platform);
 
+// The same faults in processes that are not plain: system calls refused
+// by a seccomp filter, no free descriptor, the fault signals blocked or
+// ignored by the parent. Each gives the plain run's report; empty for a
+// platform other than Linux.
+std::vector<e2e_case> hostile_process_cases(std::string_view platform);
+
 }  // namespace velmorick::e2e

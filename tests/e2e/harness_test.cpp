@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(heap_exhaustion, target_run, ::testing::ValuesIn(heap_e
 // handler sees them; these cases run in the plain builds only.
 INSTANTIATE_TEST_SUITE_P(processor_fault, target_run,
                          ::testing::ValuesIn(processor_fault_cases(the_target().platform)), case_name);
+INSTANTIATE_TEST_SUITE_P(hostile_process, target_run,
+                         ::testing::ValuesIn(hostile_process_cases(the_target().platform)), case_name);
 #endif
 
 TEST(target, is_a_platform_of_the_fault_table) { EXPECT_TRUE(known_platform(the_target().platform)); }

@@ -196,6 +196,7 @@ run_result run_program(const std::string& path, const run_options& options) {
   for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
   for (auto& e : env_strings) envp.push_back(e.data());
   envp.push_back(nullptr);
+  std::vector<sock_filter> filter = seccomp_program(options.hostile.refused_calls);
 
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -215,6 +216,7 @@ run_result run_program(const std::string& path, const run_options& options) {
     place(moved_out, 1);
     place(moved_err, 2);
     for (int fd = 3; fd < 64; ++fd) ::close(fd);
+    if (!enter_hostile_process(options.hostile, filter)) ::_exit(126);
     ::execve(path.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

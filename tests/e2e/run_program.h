@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "hostile_process.h"
+
 namespace velmorick::e2e {
 
 // reset_socket: a socket that delivers the input, then fails the next read
@@ -20,6 +22,7 @@ struct run_options {
   long file_size_limit = -1;  // RLIMIT_FSIZE of the child, when >= 0
   std::vector<std::string> args;
   std::vector<std::string> env;  // NAME=value added to the environment
+  hostile_conditions hostile;    // none by default: a process as a shell starts it
 };
 
 struct run_result {

@@ -11,8 +11,11 @@ int load_word(const void* address) {
 }
 
 // divide_by_zero, misaligned, breakpoint, single_step, illegal_instruction,
-// privileged_instruction.
+// privileged_instruction. The flags are changed through the compiler's
+// builtins, which it knows to push and pop.
 void commit_machine_fault(std::string_view name) {
+  constexpr unsigned long long alignment_check = 1ULL << 18;
+  constexpr unsigned long long trap = 1ULL << 8;
   volatile int zero = 0;
   alignas(8) static char buffer[16];
   if (name == "divide_by_zero") {
@@ -21,12 +24,14 @@ void commit_machine_fault(std::string_view name) {
     asm volatile("cltd\n\tidivl %1" : "+a"(quotient) : "r"(divisor) : "edx", "cc");
   } else if (name == "misaligned") {
     // With the alignment-check flag set, a misaligned load faults.
-    asm volatile("pushfq\n\torq $0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
+    __builtin_ia32_writeeflags_u64(__builtin_ia32_readeflags_u64() | alignment_check);
     load_word(buffer + 1);
   } else if (name == "breakpoint") {
     asm volatile("int3");
   } else if (name == "single_step") {
-    asm volatile("pushfq\n\torq $0x100, (%%rsp)\n\tpopfq\n\tnop" ::: "cc", "memory");
+    // The trap comes after the instruction that follows the flag's write.
+    __builtin_ia32_writeeflags_u64(__builtin_ia32_readeflags_u64() | trap);
+    asm volatile("nop");
   } else if (name == "illegal_instruction") {
     asm volatile("ud2");
   } else if (name == "privileged_instruction") {

@@ -1,10 +1,11 @@
 #include "platform/linux/fault_handler.h"
 
-#include <cerrno>
+#include <atomic>
 #include <cfenv>
 #include <csignal>
 
-#include <sys/uio.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "failure/raise.h"
@@ -13,10 +14,11 @@
 // The handler does the whole failure path itself, from the signal frame:
 // it maps the fault, applies the conversions that the interrupted code had
 // in force, finalizes, reports and calls _exit. It never returns and never
-// throws, so no unwinding has to cross the signal frame, and everything on
-// that path is plain code over static data plus system calls (write and
-// _exit; process_vm_readv or a pipe for the address test). It runs on an
-// alternate stack so that a stack overflow can be reported; what differs by
+// throws, so no unwinding has to cross the signal frame. Everything it
+// needs is prepared when it is installed (the alternate stack, the top of
+// the main stack, the jump back from its own probe); inside it runs plain
+// code over that data and the async-signal-safe write and _exit, and asks
+// the kernel nothing that a sandbox could refuse. What differs by
 // processor is in the machine_<processor> files.
 
 namespace velmorick {
@@ -30,19 +32,31 @@ constexpr std::uintptr_t below_sp_window = 64 * 1024;
 constexpr std::size_t alternate_stack_size = 64 * 1024;
 alignas(16) char alternate_stack[alternate_stack_size];
 
-std::uintptr_t main_stack_top = 0;
+// Set once at installation; an atomic, so that the handler's view of it is
+// the language's and not the compiler's.
+std::atomic<std::uintptr_t> main_stack_top{0};
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free);
 
 volatile std::sig_atomic_t handling_fault = 0;
+
+// The probe for a readable byte loads it; a fault of that load comes back
+// into the handler (SA_NODEFER), which jumps back to the probe. The jump
+// buffer is written by one invocation of the handler and read by the one
+// nested in it: probing publishes it.
+sigjmp_buf probe_return;
+std::atomic<bool> probing{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
 void SEH_error_handler(int signo, siginfo_t* info, void* context) {
   clear_alignment_check();
+  if (probing.load(std::memory_order_acquire)) siglongjmp(probe_return, 1);  // the byte may not be read
   if (handling_fault != 0) _exit(1);  // a fault on the failure path itself
   handling_fault = 1;
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  const bool overflow =
-      signo == SIGSEGV && is_stack_overflow(address, interrupted_stack_pointer(context), main_stack_top);
+  const bool overflow = signo == SIGSEGV && is_stack_overflow(address, interrupted_stack_pointer(context),
+                                                              main_stack_top.load(std::memory_order_relaxed));
   const fault_code code = classify_signal(signo, info->si_code, overflow);
   const fault_error error =
       map_fault(code, code == fault_code::access_violation && access_address_test(address));
@@ -72,22 +86,18 @@ fault_code classify_code(int signo, int si_code) {
   return fault_code::other;
 }
 
-// Whether the byte may be read, asked of the kernel, so that a byte that
-// may not be read does not fault again.
+// Whether the byte may be read, by reading it: no system call, so no
+// sandbox, descriptor limit or emulator changes the answer. The load is
+// volatile, so it is made, and made here.
 bool readable_byte(std::uintptr_t at) {
-  char byte = 0;
-  iovec local{&byte, 1};
-  iovec remote{reinterpret_cast<void*>(at), 1};
-  if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1) return true;
-  if (errno != ENOSYS) return false;
-  // Where that call is missing (an emulator of user space lacks it), the
-  // byte is written into a pipe of its own instead.
-  int ends[2];
-  if (pipe(ends) != 0) return false;
-  const bool copied = write(ends[1], reinterpret_cast<const void*>(at), 1) == 1;
-  close(ends[0]);
-  close(ends[1]);
-  return copied;
+  if (sigsetjmp(probe_return, 0) != 0) {
+    probing.store(false, std::memory_order_relaxed);
+    return false;
+  }
+  probing.store(true, std::memory_order_release);
+  (void)*reinterpret_cast<const volatile unsigned char*>(at);
+  probing.store(false, std::memory_order_relaxed);
+  return true;
 }
 
 }  // namespace
@@ -117,7 +127,8 @@ void reset_floating_point() {
 }
 
 void install_SEH_handler() {
-  main_stack_top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  main_stack_top.store(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)),
+                       std::memory_order_relaxed);
   stack_t stack{};
   stack.ss_sp = alternate_stack;
   stack.ss_size = alternate_stack_size;
@@ -125,11 +136,19 @@ void install_SEH_handler() {
 
   struct sigaction action {};
   action.sa_sigaction = SEH_error_handler;
-  // SA_NODEFER: a fault inside the handler reaches the re-entry guard
-  // instead of killing the process with the signal still blocked.
+  // SA_NODEFER: a fault inside the handler reaches the probe's jump or the
+  // re-entry guard instead of killing the process with the signal blocked.
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  for (const int signo : fault_signals) (void)sigaction(signo, &action, nullptr);
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const int signo : fault_signals) {
+    (void)sigaction(signo, &action, nullptr);
+    sigaddset(&handled, signo);
+  }
+  // A fault signal blocked in the mask that the parent left would kill the
+  // process instead of reaching the handler.
+  (void)pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 }  // namespace velmorick

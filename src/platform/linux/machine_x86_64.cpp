@@ -9,9 +9,12 @@ std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
   return static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
 }
 
-// A misaligned access faults only while the flag is set.
+// A misaligned access faults only while the flag is set. The compiler's
+// own flag builtins: it knows that they push and pop, so no red zone is
+// overwritten.
 void clear_alignment_check() {
-  asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
+  constexpr unsigned long long alignment_check = 1ULL << 18;
+  __builtin_ia32_writeeflags_u64(__builtin_ia32_readeflags_u64() & ~alignment_check);
 }
 
 }  // namespace velmorick

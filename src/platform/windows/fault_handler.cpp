@@ -8,16 +8,16 @@
 
 #include "failure/raise.h"
 
-// Two ways in, one failure path. The structured exceptions of the fault
-// table reach a vectored handler before any frame of the program sees them:
-// the frame of MinGW's start-up code would otherwise resume some of them
-// (integer overflow, array bounds, misalignment) as if nothing had happened.
-// Every other exception that nothing handles reaches the top-level filter.
-// The program throws nothing (a raised error goes straight to the
-// last-chance handler); a C++ exception, which only test programs throw,
-// passes the vectored handler, its code being none of the table's, and is
-// caught before the filter. No catch clause ever takes a structured
-// exception.
+// Two ways in, one failure path. The frame of MinGW's start-up code resumes
+// three structured exceptions of the fault table (integer overflow, array
+// bounds, misalignment) as if nothing had happened: those alone are taken
+// by a vectored handler, before any frame sees them. Every other exception
+// (an access violation among them, which system code also raises and
+// handles itself) is left to the frames first and reaches the top-level
+// filter only when nothing handled it. The program throws nothing (a
+// raised error goes straight to the last-chance handler); a C++ exception,
+// which only test programs throw, is caught before the filter. No catch
+// clause ever takes a structured exception.
 //
 // The failure path runs on top of the faulting frames: it maps the
 // exception, applies the conversions that the interrupted code had in
@@ -35,9 +35,11 @@ constexpr ULONG overflow_stack_reserve = 64 * 1024;
 volatile LONG handling_fault = 0;
 
 // A misaligned access faults only while the alignment-check flag is set;
-// the failure path copies bytes without caring for alignment.
+// the failure path copies bytes without caring for alignment. The
+// compiler's own flag builtins, which it knows to push and pop.
 void clear_alignment_check() {
-  asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
+  constexpr unsigned long long alignment_check = 1ULL << 18;
+  __builtin_ia32_writeeflags_u64(__builtin_ia32_readeflags_u64() & ~alignment_check);
 }
 
 bool readable(DWORD protection) {
@@ -58,10 +60,20 @@ bool readable(DWORD protection) {
   raise_from_signal_handler(error.id, error.message);
 }
 
-LONG WINAPI fault_table_handler(EXCEPTION_POINTERS* info) {
-  if (classify_exception(info->ExceptionRecord->ExceptionCode) == fault_code::other) {
-    return EXCEPTION_CONTINUE_SEARCH;
+// The codes that the start-up frame would resume.
+bool taken_first(DWORD exception_code) {
+  switch (exception_code) {
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+      return true;
+    default:
+      return false;
   }
+}
+
+LONG WINAPI first_chance_handler(EXCEPTION_POINTERS* info) {
+  if (!taken_first(info->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
   SEH_error_handler(*info->ExceptionRecord);
 }
 
@@ -125,7 +137,7 @@ void reset_floating_point() {
 void install_SEH_handler() {
   ULONG reserve = overflow_stack_reserve;
   (void)SetThreadStackGuarantee(&reserve);
-  (void)AddVectoredExceptionHandler(1, &fault_table_handler);
+  (void)AddVectoredExceptionHandler(1, &first_chance_handler);
   (void)SetUnhandledExceptionFilter(&unhandled_exception_filter);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -86,20 +87,41 @@ TEST(signal_mapping, stack_overflow_is_a_fault_near_the_stack_pointer_below_the_
   EXPECT_FALSE(is_stack_overflow(top + 16, sp, top));
 }
 
-TEST(signal_mapping, address_test_reads_the_byte_4096_above) {
+// The address test reads the byte and takes its own fault through the
+// handler, so the handler is in force while it runs; the test program's
+// own handling comes back after.
+class with_the_fault_handler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (std::size_t i = 0; i < std::size(signals_); ++i) sigaction(signals_[i], nullptr, &saved_[i]);
+    install_SEH_handler();
+  }
+  void TearDown() override {
+    for (std::size_t i = 0; i < std::size(signals_); ++i) sigaction(signals_[i], &saved_[i], nullptr);
+  }
+
+ private:
+  static constexpr int signals_[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+  struct sigaction saved_[std::size(signals_)]{};
+};
+
+TEST_F(with_the_fault_handler, address_test_reads_the_byte_4096_above) {
   const long page = 4096;
   auto* pages =
       static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(pages, MAP_FAILED);
-  ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
   const auto at = reinterpret_cast<std::uintptr_t>(pages);
-  EXPECT_FALSE(access_address_test(at)) << "the page above cannot be read";
+  ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+  EXPECT_FALSE(access_address_test(at)) << "the page above may not be read";
   ASSERT_EQ(mprotect(pages + page, page, PROT_READ), 0);
   EXPECT_TRUE(access_address_test(at));
+  EXPECT_TRUE(access_address_test(at)) << "a second probe after the first";
   EXPECT_FALSE(access_address_test(at + 2)) << "not a multiple of 4";
+  ASSERT_EQ(munmap(pages + page, page), 0);
+  EXPECT_FALSE(access_address_test(at)) << "the page above is not mapped";
   EXPECT_FALSE(access_address_test(0));
   EXPECT_FALSE(access_address_test(UINTPTR_MAX - 3));
-  munmap(pages, 2 * page);
+  munmap(pages, page);
 }
 
 TEST(floating_point, reset_masks_every_exception) {
