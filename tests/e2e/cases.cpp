@@ -333,10 +333,10 @@ struct hostile_process {
   hostile_conditions conditions;
 };
 
-// RLIMIT_NOFILE 3: no descriptor beyond the standard streams. qemu-user
-// needs one to start (its libraries are opened one at a time) and then
-// holds none, so under it the limit is 4: one descriptor left, too few for
-// a pipe.
+// RLIMIT_NOFILE 3: no descriptor beyond the standard streams. Every Linux
+// architecture but x86-64 runs under qemu-user here, which needs one to
+// start (its libraries are opened one at a time) and then holds none, so
+// under it the limit is 4: one descriptor left, too few for a pipe.
 std::vector<hostile_process> hostile_processes(std::string_view platform) {
   const std::vector<int> all_fault_signals(std::begin(fault_signals), std::end(fault_signals));
   std::vector<hostile_process> processes(5);
@@ -344,7 +344,7 @@ std::vector<hostile_process> hostile_processes(std::string_view platform) {
   processes[0].conditions.refused_calls = answered_with(EPERM, true);
   processes[1].name = "without_process_vm_readv_and_with_no_descriptor_for_a_pipe";
   processes[1].conditions.refused_calls = answered_with(ENOSYS, false);
-  processes[1].conditions.open_files_limit = platform_bit(platform) == linux_aarch64 ? 4 : 3;
+  processes[1].conditions.open_files_limit = platform_bit(platform) == linux_x86_64 ? 3 : 4;
   processes[2].name = "with_process_vm_readv_answering_efault";
   processes[2].conditions.refused_calls = answered_with(EFAULT, false);
   processes[3].name = "with_the_fault_signals_blocked";

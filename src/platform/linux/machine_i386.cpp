@@ -9,9 +9,11 @@ std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
   return static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_ESP]);
 }
 
-// A misaligned access faults only while the flag is set.
+// A misaligned access faults only while the flag is set. The compiler's
+// own flag builtins, as on x86-64.
 void clear_alignment_check() {
-  asm volatile("pushfl\n\tandl $~0x40000, (%%esp)\n\tpopfl" ::: "cc", "memory");
+  constexpr unsigned alignment_check = 1U << 18;
+  __builtin_ia32_writeeflags_u32(__builtin_ia32_readeflags_u32() & ~alignment_check);
 }
 
 }  // namespace velmorick
