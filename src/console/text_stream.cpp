@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "console/text_output.h"
+#include "failure/handler_shared.h"
 #include "failure/raise.h"
 #include "failure/runtime_state.h"
 
@@ -23,7 +24,7 @@ using detail::current_output_stream;
 // it finalizes, so its head is an atomic, published after the record it
 // points to is linked.
 constinit std::atomic<text_stream*> open_files_head{nullptr};
-static_assert(std::atomic<text_stream*>::is_always_lock_free);
+static_assert(handler_shareable<text_stream*>);
 
 void set_up(text_stream& record, platform_stream* handle, file_mode mode) {
   record.handle = handle;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "failure/handler_shared.h"
+
 namespace velmorick {
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 // the handler sees the scope the interrupted code had entered whatever the
 // compiler inlines or reorders.
 std::atomic<const conversion_scope*> innermost_scope{nullptr};
-static_assert(std::atomic<const conversion_scope*>::is_always_lock_free);
+static_assert(handler_shareable<const conversion_scope*>);
 
 [[noreturn]] void end_with(const exception_occurrence& raised) {
   last_chance_handler(conversion_scope::apply_active(raised));

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "failure/handler_shared.h"
 #include "failure/raise.h"
 #include "platform/linux/machine.h"
 
@@ -35,7 +36,7 @@ alignas(16) char alternate_stack[alternate_stack_size];
 // Set once at installation; an atomic, so that the handler's view of it is
 // the language's and not the compiler's.
 std::atomic<std::uintptr_t> main_stack_top{0};
-static_assert(std::atomic<std::uintptr_t>::is_always_lock_free);
+static_assert(handler_shareable<std::uintptr_t>);
 
 volatile std::sig_atomic_t handling_fault = 0;
 
@@ -45,7 +46,7 @@ volatile std::sig_atomic_t handling_fault = 0;
 // nested in it: probing publishes it.
 sigjmp_buf probe_return;
 std::atomic<bool> probing{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(handler_shareable<bool>);
 
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
