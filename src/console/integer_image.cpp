@@ -41,10 +41,7 @@ constexpr std::size_t longest_decimal_image = 11;
 // Blanks before this many characters are laid in one go.
 constexpr std::size_t short_field = 16;
 
-}  // namespace
-
-void set_image_integer(std::int32_t value, image_buffer& image) { set_image_width_integer(value, 0, image); }
-
+// The decimal image right-aligned in width characters.
 void set_image_width_integer(std::int32_t value, int width, image_buffer& image) {
   const auto field = static_cast<std::size_t>(width);
   if (field >= longest_decimal_image) {
@@ -67,6 +64,7 @@ void set_image_width_integer(std::int32_t value, int width, image_buffer& image)
   right_align(begin, end, width, image);
 }
 
+// The based image right-aligned in width characters.
 void set_image_based_integer(std::int32_t value, int width, int base, image_buffer& image) {
   char scratch[scratch_size];
   char* const end = scratch + scratch_size;
@@ -79,11 +77,11 @@ void set_image_based_integer(std::int32_t value, int width, int base, image_buff
   right_align(begin, end, width, image);
 }
 
+}  // namespace
+
 void set_image(std::int32_t value, int width, int base, image_buffer& image) {
   if (base != 10) {
     set_image_based_integer(value, width, base, image);
-  } else if (width == 0) {
-    set_image_integer(value, image);
   } else {
     set_image_width_integer(value, width, image);
   }

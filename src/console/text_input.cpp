@@ -1,48 +1,34 @@
 #include "console/text_input.h"
 
-#include <span>
-
 #include "failure/raise.h"
 
 namespace velmorick {
 
 namespace {
 
-constexpr int line_feed = '\n';
-constexpr int form_feed = '\f';
+// The counters of a stream, kept in locals while a loop moves them and
+// stored once after it.
+struct position {
+  count page;
+  count line;
+  count col;
+};
 
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-
-// Counts a line or page terminator; false for any other character.
-bool count_terminator(text_stream* file, int c) {
-  if (c == line_feed) {
-    ++file->line;
-    file->col = 1;
-    return true;
+// Counts a blank or a terminator; false for any other character, which is
+// then not counted.
+bool count_skipped(position& at, int c, bool pages) {
+  if (c == '\n') {
+    ++at.line;
+    at.col = 1;
+  } else if (c == ' ' || c == '\t') {
+    ++at.col;
+  } else if (c == '\f' && pages) {
+    ++at.page;
+    at.line = 1;
+  } else {
+    return false;
   }
-  if (c == form_feed && file->is_regular_file) {
-    ++file->page;
-    file->line = 1;
-    return true;
-  }
-  return false;
-}
-
-// Skips the blanks and terminators among the bytes the stream has ready;
-// false when they all were, and the skipping goes on past them.
-bool skip_ready(text_stream* file) {
-  const std::span<const unsigned char> ready = file->handle->ready_bytes();
-  std::size_t n = 0;
-  for (; n < ready.size(); ++n) {
-    if (is_blank(ready[n])) {
-      ++file->col;
-    } else if (!count_terminator(file, ready[n])) {
-      break;
-    }
-  }
-  file->handle->take_ready(n);
-  // The first other byte stays where it is, as if read and given back.
-  return n < ready.size();
+  return true;
 }
 
 }  // namespace
@@ -53,27 +39,20 @@ void raise_read_failure(read_phase phase) {
 
 void raise_unread_refused() { raise_exception(&device_error, "a-tigeau:471"); }
 
-int get_character(text_stream* file) {
-  for (;;) {
-    const int c = getc(file, read_phase::skipping);
-    if (c == end_of_input) raise_exception(&end_error, "a-textio:409");
-    if (!count_terminator(file, c)) {
-      ++file->col;
-      return c;
-    }
-  }
-}
-
 void load_skip(text_stream* file) {
-  for (;;) {
-    if (skip_ready(file)) return;
-    const int c = get_character(file);
-    if (!is_blank(c)) {
-      ungetc(c, file);
-      --file->col;  // counted again only if it is stored
-      return;
-    }
-  }
+  platform_stream& in = *file->handle;
+  const bool pages = file->is_regular_file;
+  position at{file->page, file->line, file->col};
+  int c = 0;
+  do {
+    c = in.getc();
+  } while (count_skipped(at, c, pages));
+  file->page = at.page;
+  file->line = at.line;
+  file->col = at.col;
+  if (c == platform_stream::read_failed) raise_read_failure(read_phase::skipping);
+  if (c == end_of_input) raise_exception(&end_error, "a-textio:409");
+  ungetc(c, file);
 }
 
 }  // namespace velmorick

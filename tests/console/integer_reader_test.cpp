@@ -276,7 +276,7 @@ class reader_over_a_pipe : public reader {
     init_standard_streams({&stream, &out, &err});
     const outcome result = read();
     std::string left;
-    for (int c = stream.read_byte(); c >= 0; c = stream.read_byte()) left += static_cast<char>(c);
+    for (int c = stream.getc(); c >= 0; c = stream.getc()) left += static_cast<char>(c);
     ::close(fd);
     return {result, left, standard_input()->col, standard_input()->line, standard_input()->page};
   }
