@@ -1,6 +1,8 @@
 #include "console/integer_loader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "console/text_input.h"
@@ -12,6 +14,56 @@ namespace {
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 bool is_extended_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// True when all eight bytes from p are decimal digits: each has 3 as its
+// high nibble and keeps it when 6 is added. Taken as one word, in either
+// byte order; a carry out of one byte comes only from a byte that fails.
+bool eight_decimal_digits(const unsigned char* p) {
+  constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0;
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint64_t below_ten = ((word + 0x0606060606060606) & high_nibbles) >> 4;
+  return ((word & high_nibbles) | below_ten) == 0x3333333333333333;
+}
+
+enum class digits { decimal, extended };
+
+// The characters a digit step takes: digits, and an underscore right after
+// a digit (so never the first one).
+template <digits kind>
+class digit_run {
+ public:
+  bool continues(int c) {
+    if (is_field_digit(c)) {
+      after_digit_ = true;
+      return true;
+    }
+    if (c != '_' || !after_digit_) return false;
+    after_digit_ = false;
+    return true;
+  }
+
+  // How many bytes from the first continue the run, as calls of continues
+  // would tell. Every eighth byte, the rest of a long run of decimal digits
+  // is passed over a word at a time.
+  std::size_t length(std::span<const unsigned char> bytes) {
+    std::size_t n = 0;
+    while (n < bytes.size() && continues(bytes[n])) {
+      ++n;
+      if constexpr (kind == digits::decimal) {
+        if (n % 8 == 0) {
+          while (bytes.size() - n >= 8 && eight_decimal_digits(&bytes[n])) n += 8;
+        }
+      }
+    }
+    return n;
+  }
+
+ private:
+  static bool is_field_digit(int c) { return kind == digits::decimal ? is_digit(c) : is_extended_digit(c); }
+
+  bool after_digit_ = false;
+};
 
 // Stores characters taken from the input, in order, each counted in col.
 // Past the 255th character each one overwrites the last position.
@@ -25,74 +77,39 @@ void store(text_stream* file, std::span<const unsigned char> run, field_buffer& 
   if (held < run.size()) field.text[field_capacity - 1] = static_cast<char>(run.back());
 }
 
-void store_char(text_stream* file, int c, field_buffer& field) {
+// Stores the next character if it is one of the accepted ones.
+bool load(text_stream* file, field_buffer& field, char accepted1, char accepted2) {
+  const int c = peek(file, read_phase::loading);
+  if (c != static_cast<unsigned char>(accepted1) && c != static_cast<unsigned char>(accepted2)) return false;
+  file->handle->take(1);
   const auto byte = static_cast<unsigned char>(c);
   store(file, {&byte, 1}, field);
-}
-
-// Stores the next character if it is one of the accepted ones, else pushes
-// it back.
-bool load(text_stream* file, field_buffer& field, char accepted1, char accepted2) {
-  const int c = getc(file, read_phase::loading);
-  if (c != static_cast<unsigned char>(accepted1) && c != static_cast<unsigned char>(accepted2)) {
-    ungetc(c, file);
-    return false;
-  }
-  store_char(file, c, field);
   return true;
 }
 
 bool load(text_stream* file, field_buffer& field, char accepted) { return load(file, field, accepted, accepted); }
 
-// Which characters continue a run of digits: a digit, or an underscore
-// right after a digit (so never the first one).
-class digit_run {
- public:
-  using digit_test = bool (*)(int);
-  explicit digit_run(digit_test is_field_digit) : is_field_digit_(is_field_digit) {}
-
-  bool continues(int c) {
-    if (is_field_digit_(c)) {
-      after_digit_ = true;
-      return true;
-    }
-    if (c != '_' || !after_digit_) return false;
-    after_digit_ = false;
-    return true;
-  }
-
- private:
-  digit_test is_field_digit_;
-  bool after_digit_ = false;
-};
-
-// Stores the run of digits that comes next and pushes back the character
-// after it. The bytes the stream has ready are looked at where they stand
-// and stored at once; the one that ends them is read like any other.
-bool load_digit_run(text_stream* file, field_buffer& field, digit_run run) {
+// Stores the run of digits that comes next, the bytes the stream has ready
+// at once.
+template <digits kind>
+bool load_digit_run(text_stream* file, field_buffer& field) {
   platform_stream& in = *file->handle;
+  digit_run<kind> run;
   bool stored = false;
   for (;;) {
     const std::span<const unsigned char> ready = in.ready();
-    std::size_t n = 0;
-    while (n < ready.size() && run.continues(ready[n])) ++n;
+    const std::size_t n = run.length(ready);
     store(file, ready.first(n), field);
     in.take(n);
     stored = stored || n > 0;
-    const int c = getc(file, read_phase::loading);
-    if (!run.continues(c)) {
-      ungetc(c, file);
-      return stored;
-    }
-    store_char(file, c, field);
-    stored = true;
+    if (n < ready.size() || peek(file, read_phase::loading) == end_of_input) return stored;
   }
 }
 
-bool load_digits(text_stream* file, field_buffer& field) { return load_digit_run(file, field, digit_run(is_digit)); }
+bool load_digits(text_stream* file, field_buffer& field) { return load_digit_run<digits::decimal>(file, field); }
 
 bool load_extended_digits(text_stream* file, field_buffer& field) {
-  return load_digit_run(file, field, digit_run(is_extended_digit));
+  return load_digit_run<digits::extended>(file, field);
 }
 
 }  // namespace

@@ -23,8 +23,10 @@ class platform_stream {
   // next getc; false when the stream refuses it, or it is end_of_input.
   bool ungetc(int byte) {
     if (byte < 0 || next_ == floor_) return false;
-    *--next_ = static_cast<unsigned char>(byte);
-    floor_ = next_;
+    unsigned char* const at = next_ - 1;
+    *at = static_cast<unsigned char>(byte);
+    next_ = at;
+    floor_ = at;
     return true;
   }
   // The bytes that getc hands out next without a call, for a loop that

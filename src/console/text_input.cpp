@@ -1,29 +1,38 @@
 #include "console/text_input.h"
 
+#include <cstddef>
+#include <span>
+
 #include "failure/raise.h"
 
 namespace velmorick {
 
 namespace {
 
-// The counters of a stream, kept in locals while a loop moves them and
-// stored once after it.
+// The line and column of a stream, kept in locals while a loop moves them
+// and stored once after it.
 struct position {
-  count page;
   count line;
   count col;
+
+  void store(text_stream* file) const {
+    file->line = line;
+    file->col = col;
+  }
 };
 
 // Counts a blank or a terminator; false for any other character, which is
-// then not counted.
-bool count_skipped(position& at, int c, bool pages) {
+// then not counted. A page break, which is rare, counts in the record.
+bool count_skipped(text_stream* file, position& at, int c) {
   if (c == '\n') {
     ++at.line;
     at.col = 1;
+  } else if (c > ' ') {
+    return false;
   } else if (c == ' ' || c == '\t') {
     ++at.col;
-  } else if (c == '\f' && pages) {
-    ++at.page;
+  } else if (c == '\f' && file->is_regular_file) {
+    ++file->page;
     at.line = 1;
   } else {
     return false;
@@ -41,18 +50,16 @@ void raise_unread_refused() { raise_exception(&device_error, "a-tigeau:471"); }
 
 void load_skip(text_stream* file) {
   platform_stream& in = *file->handle;
-  const bool pages = file->is_regular_file;
-  position at{file->page, file->line, file->col};
-  int c = 0;
-  do {
-    c = in.getc();
-  } while (count_skipped(at, c, pages));
-  file->page = at.page;
-  file->line = at.line;
-  file->col = at.col;
-  if (c == platform_stream::read_failed) raise_read_failure(read_phase::skipping);
-  if (c == end_of_input) raise_exception(&end_error, "a-textio:409");
-  ungetc(c, file);
+  position at{file->line, file->col};
+  for (;;) {
+    const std::span<const unsigned char> ready = in.ready();
+    std::size_t n = 0;
+    while (n < ready.size() && count_skipped(file, at, ready[n])) ++n;
+    in.take(n);
+    at.store(file);
+    if (n < ready.size()) return;
+    if (peek(file, read_phase::skipping) == end_of_input) raise_exception(&end_error, "a-textio:409");
+  }
 }
 
 }  // namespace velmorick
