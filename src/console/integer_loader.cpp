@@ -77,8 +77,10 @@ void store(text_stream* file, std::span<const unsigned char> run, field_buffer& 
   if (held < run.size()) field.text[field_capacity - 1] = static_cast<char>(run.back());
 }
 
-// Stores the next character if it is one of the accepted ones.
-bool load(text_stream* file, field_buffer& field, char accepted1, char accepted2) {
+// Stores the next character if it is one of the accepted ones. Inline:
+// every value takes three to six of these steps, most of them a compare.
+[[gnu::always_inline]] inline bool load(text_stream* file, field_buffer& field, char accepted1,
+                                        char accepted2) {
   const int c = peek(file, read_phase::loading);
   if (c != static_cast<unsigned char>(accepted1) && c != static_cast<unsigned char>(accepted2)) return false;
   file->handle->take(1);
@@ -87,7 +89,9 @@ bool load(text_stream* file, field_buffer& field, char accepted1, char accepted2
   return true;
 }
 
-bool load(text_stream* file, field_buffer& field, char accepted) { return load(file, field, accepted, accepted); }
+bool load(text_stream* file, field_buffer& field, char accepted) {
+  return load(file, field, accepted, accepted);
+}
 
 // Stores the run of digits that comes next, the bytes the stream has ready
 // at once.
@@ -106,7 +110,9 @@ bool load_digit_run(text_stream* file, field_buffer& field) {
   }
 }
 
-bool load_digits(text_stream* file, field_buffer& field) { return load_digit_run<digits::decimal>(file, field); }
+bool load_digits(text_stream* file, field_buffer& field) {
+  return load_digit_run<digits::decimal>(file, field);
+}
 
 bool load_extended_digits(text_stream* file, field_buffer& field) {
   return load_digit_run<digits::extended>(file, field);

@@ -1,6 +1,8 @@
 #include "console/text_input.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "failure/raise.h"
@@ -40,6 +42,13 @@ bool count_skipped(text_stream* file, position& at, int c) {
   return true;
 }
 
+// True when all eight bytes from p are line feeds.
+bool eight_line_feeds(const unsigned char* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word == 0x0A0A0A0A0A0A0A0A;
+}
+
 }  // namespace
 
 void raise_read_failure(read_phase phase) {
@@ -54,7 +63,18 @@ void load_skip(text_stream* file) {
   for (;;) {
     const std::span<const unsigned char> ready = in.ready();
     std::size_t n = 0;
-    while (n < ready.size() && count_skipped(file, at, ready[n])) ++n;
+    while (n < ready.size()) {
+      if (ready.size() - n >= 8 && eight_line_feeds(&ready[n])) {
+        // Empty lines, eight at a time.
+        n += 8;
+        at.line += 8;
+        at.col = 1;
+      } else if (count_skipped(file, at, ready[n])) {
+        ++n;
+      } else {
+        break;
+      }
+    }
     in.take(n);
     at.store(file);
     if (n < ready.size()) return;

@@ -281,9 +281,11 @@ class reader_over_a_pipe : public reader {
     return {result, left, standard_input()->col, standard_input()->line, standard_input()->page};
   }
 
-  void expect_the_same(const std::string& input, bool regular_file = false) {
+  // The Linux back end over the raw bytes, the fake over them as text mode
+  // delivers them (raw and delivered differ only by CR LF pairs).
+  void expect_the_same(const std::string& input, bool regular_file = false, const std::string& raw = {}) {
     const run fake = over_fake(input, regular_file);
-    const run linux_run = over_linux(input, regular_file);
+    const run linux_run = over_linux(raw.empty() ? input : raw, regular_file);
     const std::string shown =
         ::testing::PrintToString(input.size() > 60 ? input.substr(input.size() - 60) : input);
     const auto where = [&] { return std::to_string(input.size()) + " bytes ending " + shown; };
@@ -324,6 +326,17 @@ TEST_F(reader_over_a_pipe, fields_across_block_boundaries_and_longer_than_the_bu
   expect_the_same(joined({std::string(5000, '\n'), "  \t", std::string(5000, ' '), "-3\n"}));
   expect_the_same(joined({std::string(4095, '\n'), "\f\f7\n"}), true);
   expect_the_same(joined({std::string(255, '0'), "7\n"}));
+}
+
+// The back end translates a block as it arrives: a CR at the end of one is
+// held until the next shows whether an LF follows it.
+TEST_F(reader_over_a_pipe, a_cr_lf_pair_across_a_block_boundary) {
+  for (std::size_t before = 4090; before <= 4097; ++before) {
+    const std::string blanks(before, ' ');
+    expect_the_same(joined({blanks, "12\n34\n"}), false, joined({blanks, "12\r\n34\r\n"}));
+    expect_the_same(joined({blanks, "12\r34\n"}), false, joined({blanks, "12\r34\r\n"}));
+    expect_the_same(joined({blanks, "\n\n7\n"}), false, joined({blanks, "\r\n\r\n7\r\n"}));
+  }
 }
 
 #endif

@@ -127,11 +127,8 @@ TEST(linux_stream, a_cr_at_the_end_of_a_read) {
     std::initializer_list<std::string> chunks;
     std::string delivered;
   } cases[] = {
-      {{"1\r", "\n2"}, "1\n2"},
-      {{"1\r", "2"}, "1\r2"},
-      {{"1\r", "\r", "\n"}, "1\r\n"},
-      {{"\r", "\r", "\r"}, "\r\r\r"},
-      {{"1\r"}, "1\r"},
+      {{"1\r", "\n2"}, "1\n2"},       {{"1\r", "2"}, "1\r2"}, {{"1\r", "\r", "\n"}, "1\r\n"},
+      {{"\r", "\r", "\r"}, "\r\r\r"}, {{"1\r"}, "1\r"},
   };
   for (const auto& c : cases) {
     const int fd = socket_with(c.chunks);
