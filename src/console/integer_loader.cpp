@@ -52,7 +52,10 @@ class digit_run {
       ++n;
       if constexpr (kind == digits::decimal) {
         if (n % 8 == 0) {
-          while (bytes.size() - n >= 8 && eight_decimal_digits(&bytes[n])) n += 8;
+          while (bytes.size() - n >= 8 && eight_decimal_digits(&bytes[n])) {
+            n += 8;
+            after_digit_ = true;
+          }
         }
       }
     }
@@ -77,13 +80,16 @@ void store(text_stream* file, std::span<const unsigned char> run, field_buffer& 
   if (held < run.size()) field.text[field_capacity - 1] = static_cast<char>(run.back());
 }
 
-// Stores the next character if it is one of the accepted ones. Inline:
-// every value takes three to six of these steps, most of them a compare.
+// Stores the next character if it is one of the accepted ones, else gives
+// it back. Inline: every value takes three to six of these steps, most of
+// them a compare.
 [[gnu::always_inline]] inline bool load(text_stream* file, field_buffer& field, char accepted1,
                                         char accepted2) {
-  const int c = peek(file, read_phase::loading);
-  if (c != static_cast<unsigned char>(accepted1) && c != static_cast<unsigned char>(accepted2)) return false;
-  file->handle->take(1);
+  const int c = getc(file, read_phase::loading);
+  if (c != static_cast<unsigned char>(accepted1) && c != static_cast<unsigned char>(accepted2)) {
+    ungetc(c, file);
+    return false;
+  }
   const auto byte = static_cast<unsigned char>(c);
   store(file, {&byte, 1}, field);
   return true;
@@ -106,7 +112,19 @@ bool load_digit_run(text_stream* file, field_buffer& field) {
     store(file, ready.first(n), field);
     in.take(n);
     stored = stored || n > 0;
-    if (n < ready.size() || peek(file, read_phase::loading) == end_of_input) return stored;
+    // The byte that ends the run stays where it stands, as if read and
+    // given back.
+    if (n < ready.size()) return stored;
+    // Past the ready bytes, the next one is read, and given back if it
+    // does not continue the run.
+    const int c = getc(file, read_phase::loading);
+    if (!run.continues(c)) {
+      ungetc(c, file);
+      return stored;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    store(file, {&byte, 1}, field);
+    stored = true;
   }
 }
 

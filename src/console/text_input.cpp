@@ -76,9 +76,18 @@ void load_skip(text_stream* file) {
       }
     }
     in.take(n);
-    at.store(file);
-    if (n < ready.size()) return;
-    if (peek(file, read_phase::skipping) == end_of_input) raise_exception(&end_error, "a-textio:409");
+    // The first byte that is not skipped stays where it stands, as if read
+    // and given back.
+    if (n < ready.size()) return at.store(file);
+    // Past the ready bytes, the next one is read, and given back if it is
+    // not skipped.
+    const int c = in.getc();
+    if (!count_skipped(file, at, c)) {
+      at.store(file);
+      if (c == platform_stream::read_failed) raise_read_failure(read_phase::skipping);
+      if (c == end_of_input) raise_exception(&end_error, "a-textio:409");
+      return ungetc(c, file);
+    }
   }
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <span>
-
 #include "console/text_stream.h"
 
 namespace velmorick {
@@ -27,17 +25,6 @@ inline void ungetc(int c, text_stream* file) {
   if (c == end_of_input) return;
   if (!file->handle->ungetc(c)) [[unlikely]]
     raise_unread_refused();
-}
-
-// The next character, left in the input: looked at where it stands among
-// the bytes the stream has ready, else read and given back, which brings
-// the stream's next bytes.
-inline int peek(text_stream* file, read_phase phase) {
-  const std::span<const unsigned char> ready = file->handle->ready();
-  if (!ready.empty()) return ready[0];
-  const int c = getc(file, phase);
-  ungetc(c, file);
-  return c;
 }
 
 // Passes over blanks and line and page terminators, counting them, and

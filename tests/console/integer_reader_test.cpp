@@ -71,6 +71,8 @@ const reader_case cases[] = {
     {"0012\n", value(12), "\n"},
     {"-0\n", value(0), "\n"},
     {"1_000\n", value(1000), "\n"},
+    {"0000000_00000000_7\n", value(7), "\n"},
+    {"0000000_00000000__7\n", error(data_error, bad), "_7\n"},
     {"1__0\n", error(data_error, bad), "_0\n"},
     {"1_\n", error(data_error, bad), "\n"},
     {"_1\n", error(data_error, bad), "_1\n"},
