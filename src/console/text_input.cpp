@@ -29,16 +29,16 @@ bool count_skipped(text_stream* file, position& at, int c) {
   if (c == '\n') {
     ++at.line;
     at.col = 1;
-  } else if (c > ' ') {
-    return false;
-  } else if (c == ' ' || c == '\t') {
-    ++at.col;
-  } else if (c == '\f' && file->is_regular_file) {
-    ++file->page;
-    at.line = 1;
-  } else {
-    return false;
+    return true;
   }
+  if (c > ' ') return false;  // what ends the skipping, mostly
+  if (c == ' ' || c == '\t') {
+    ++at.col;
+    return true;
+  }
+  if (c != '\f' || !file->is_regular_file) return false;
+  ++file->page;
+  at.line = 1;
   return true;
 }
 
