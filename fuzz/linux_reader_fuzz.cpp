@@ -79,7 +79,7 @@ run read_all(platform_stream& in, bool regular_file) {
     r.calls.push_back(c);
     if (c.error != nullptr) break;
   }
-  for (int b = in.read_byte(); b >= 0; b = in.read_byte()) r.left += static_cast<char>(b);
+  for (int b = in.getc(); b >= 0; b = in.getc()) r.left += static_cast<char>(b);
   return r;
 }
 

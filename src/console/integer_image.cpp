@@ -41,25 +41,23 @@ constexpr std::size_t longest_decimal_image = 11;
 // Blanks before this many characters are laid in one go.
 constexpr std::size_t short_field = 16;
 
-}  // namespace
-
-void set_image_integer(std::int32_t value, image_buffer& image) { set_image_width_integer(value, 0, image); }
-
-void set_image_width_integer(std::int32_t value, int width, image_buffer& image) {
-  const auto field = static_cast<std::size_t>(width);
-  if (field >= longest_decimal_image) {
-    // The image fits whatever the value: it is written in place, at the
-    // right end of the field, over blanks.
-    if (field <= short_field) {
-      std::fill_n(image.text, short_field, ' ');
-    } else {
-      std::fill_n(image.text, field, ' ');
-    }
-    char* begin = put_digits(image.text + field, magnitude(value), 10);
-    if (value < 0) *--begin = '-';
-    image.length = field;
-    return;
+// The decimal image at the right end of a field that holds it whatever
+// the value: written in place, over blanks.
+void set_image_in_field(std::int32_t value, std::size_t field, image_buffer& image) {
+  if (field <= short_field) {
+    std::fill_n(image.text, short_field, ' ');
+  } else {
+    std::fill_n(image.text, field, ' ');
   }
+  char* begin = put_digits(image.text + field, magnitude(value), 10);
+  if (value < 0) *--begin = '-';
+  image.length = field;
+}
+
+// The decimal image right-aligned in a narrower field, or bare for width 0.
+// Out of line, like the based image: the dialogue's fields are the ones
+// above.
+[[gnu::noinline]] void set_image_width_integer(std::int32_t value, int width, image_buffer& image) {
   char scratch[scratch_size];
   char* const end = scratch + scratch_size;
   char* begin = put_digits(end, magnitude(value), 10);
@@ -67,7 +65,8 @@ void set_image_width_integer(std::int32_t value, int width, image_buffer& image)
   right_align(begin, end, width, image);
 }
 
-void set_image_based_integer(std::int32_t value, int width, int base, image_buffer& image) {
+// The based image right-aligned in width characters.
+[[gnu::noinline]] void set_image_based_integer(std::int32_t value, int width, int base, image_buffer& image) {
   char scratch[scratch_size];
   char* const end = scratch + scratch_size;
   char* begin = end;
@@ -79,11 +78,13 @@ void set_image_based_integer(std::int32_t value, int width, int base, image_buff
   right_align(begin, end, width, image);
 }
 
+}  // namespace
+
 void set_image(std::int32_t value, int width, int base, image_buffer& image) {
   if (base != 10) {
     set_image_based_integer(value, width, base, image);
-  } else if (width == 0) {
-    set_image_integer(value, image);
+  } else if (static_cast<std::size_t>(width) >= longest_decimal_image) {
+    set_image_in_field(value, static_cast<std::size_t>(width), image);
   } else {
     set_image_width_integer(value, width, image);
   }

@@ -1,6 +1,8 @@
 #include "console/integer_loader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "console/text_input.h"
@@ -13,99 +15,128 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 bool is_extended_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-using digit_test = bool (*)(int);
+// True when all eight bytes from p are decimal digits: each has 3 as its
+// high nibble and keeps it when 6 is added. Taken as one word, in either
+// byte order; a carry out of one byte comes only from a byte that fails.
+bool eight_decimal_digits(const unsigned char* p) {
+  constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0;
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint64_t below_ten = ((word + 0x0606060606060606) & high_nibbles) >> 4;
+  return ((word & high_nibbles) | below_ten) == 0x3333333333333333;
+}
 
-// Stores a run of characters as store_char would, one after the other.
-void store_run(text_stream* file, std::span<const unsigned char> run, field_buffer& field) {
+enum class digits { decimal, extended };
+
+// The characters a digit step takes: digits, and an underscore right after
+// a digit (so never the first one).
+template <digits kind>
+class digit_run {
+ public:
+  bool continues(int c) {
+    if (is_field_digit(c)) {
+      after_digit_ = true;
+      return true;
+    }
+    if (c != '_' || !after_digit_) return false;
+    after_digit_ = false;
+    return true;
+  }
+
+  // How many bytes from the first continue the run, as calls of continues
+  // would tell. Every eighth byte, the rest of a long run of decimal digits
+  // is passed over a word at a time.
+  std::size_t length(std::span<const unsigned char> bytes) {
+    std::size_t n = 0;
+    while (n < bytes.size() && continues(bytes[n])) {
+      ++n;
+      if constexpr (kind == digits::decimal) {
+        if (n % 8 == 0) {
+          while (bytes.size() - n >= 8 && eight_decimal_digits(&bytes[n])) {
+            n += 8;
+            after_digit_ = true;
+          }
+        }
+      }
+    }
+    return n;
+  }
+
+ private:
+  static bool is_field_digit(int c) { return kind == digits::decimal ? is_digit(c) : is_extended_digit(c); }
+
+  bool after_digit_ = false;
+};
+
+// Stores characters taken from the input, in order, each counted in col.
+// Past the 255th character each one overwrites the last position.
+void store(text_stream* file, std::span<const unsigned char> run, field_buffer& field) {
+  if (run.empty()) return;
   file->col += static_cast<count>(run.size());
   field.loaded += run.size();
   const std::size_t held = std::min(run.size(), field_capacity - field.fill);
   std::copy_n(run.begin(), held, field.text + field.fill);
   field.fill += held;
-  // Past the 255th character each one overwrites the last position.
   if (held < run.size()) field.text[field_capacity - 1] = static_cast<char>(run.back());
 }
 
-// Digits, with an underscore stored only right after a digit. The bytes
-// that the stream has ready are taken a run at a time; the first that does
-// not fit then stays where it is, as if it had been read and given back.
-bool load_digit_run(text_stream* file, field_buffer& field, digit_test is_field_digit) {
-  bool stored = false;
-  bool after_digit = false;
-  for (;;) {
-    const std::span<const unsigned char> ready = file->handle->ready_bytes();
-    std::size_t n = 0;
-    for (;;) {
-      const std::size_t digits_from = n;
-      while (n < ready.size() && is_field_digit(ready[n])) ++n;
-      if (n > digits_from) after_digit = true;
-      if (n == ready.size() || ready[n] != '_' || !after_digit) break;
-      ++n;
-      after_digit = false;
-    }
-    if (n > 0) {
-      store_run(file, ready.first(n), field);
-      file->handle->take_ready(n);
-      stored = true;
-    }
-    if (n < ready.size()) return stored;
-
-    const int c = getc(file, read_phase::loading);
-    const bool digit = is_field_digit(c);
-    if (!digit && !(c == '_' && after_digit)) {
-      ungetc(c, file);
-      return stored;
-    }
-    store_char(file, static_cast<char>(c), field);
-    stored = true;
-    after_digit = digit;
-  }
-}
-
-}  // namespace
-
-void store_char(text_stream* file, char c, field_buffer& field) {
-  ++file->col;
-  ++field.loaded;
-  // Past the 255th character each one overwrites the last position.
-  if (field.fill < field_capacity) ++field.fill;
-  field.text[field.fill - 1] = c;
-}
-
-bool load(text_stream* file, field_buffer& field, char accepted1, char accepted2) {
-  const auto fits = [=](int c) {
-    return c == static_cast<unsigned char>(accepted1) || c == static_cast<unsigned char>(accepted2);
-  };
-  const std::span<const unsigned char> ready = file->handle->ready_bytes();
-  if (!ready.empty()) {
-    // A ready byte is looked at where it stands: one that does not fit
-    // stays there, as if read and given back.
-    if (!fits(ready[0])) return false;
-    file->handle->take_ready(1);
-    store_char(file, static_cast<char>(ready[0]), field);
-    return true;
-  }
+// Stores the next character if it is one of the accepted ones, else gives
+// it back. Inline: every value takes three to six of these steps, most of
+// them a compare.
+[[gnu::always_inline]] inline bool load(text_stream* file, field_buffer& field, char accepted1,
+                                        char accepted2) {
   const int c = getc(file, read_phase::loading);
-  if (fits(c)) {
-    store_char(file, static_cast<char>(c), field);
-    return true;
+  if (c != static_cast<unsigned char>(accepted1) && c != static_cast<unsigned char>(accepted2)) {
+    ungetc(c, file);
+    return false;
   }
-  ungetc(c, file);
-  return false;
+  const auto byte = static_cast<unsigned char>(c);
+  store(file, {&byte, 1}, field);
+  return true;
 }
 
 bool load(text_stream* file, field_buffer& field, char accepted) {
   return load(file, field, accepted, accepted);
 }
 
+// Stores the run of digits that comes next, the bytes the stream has ready
+// at once.
+template <digits kind>
+bool load_digit_run(text_stream* file, field_buffer& field) {
+  platform_stream& in = *file->handle;
+  digit_run<kind> run;
+  bool stored = false;
+  for (;;) {
+    const std::span<const unsigned char> ready = in.ready();
+    const std::size_t n = run.length(ready);
+    store(file, ready.first(n), field);
+    in.take(n);
+    stored = stored || n > 0;
+    // The byte that ends the run stays where it stands, as if read and
+    // given back.
+    if (n < ready.size()) return stored;
+    // Past the ready bytes, the next one is read, and given back if it
+    // does not continue the run.
+    const int c = getc(file, read_phase::loading);
+    if (!run.continues(c)) {
+      ungetc(c, file);
+      return stored;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    store(file, {&byte, 1}, field);
+    stored = true;
+  }
+}
+
 bool load_digits(text_stream* file, field_buffer& field) {
-  // The first character must be a digit: an underscore never starts a run.
-  return load_digit_run(file, field, is_digit);
+  return load_digit_run<digits::decimal>(file, field);
 }
 
 bool load_extended_digits(text_stream* file, field_buffer& field) {
-  return load_digit_run(file, field, is_extended_digit);
+  return load_digit_run<digits::extended>(file, field);
 }
+
+}  // namespace
 
 std::size_t load_integer(text_stream* file, field_buffer& field) {
   load_skip(file);

@@ -15,16 +15,9 @@ struct field_buffer {
   std::size_t loaded = 0;     // characters taken from the input, all counted
 };
 
-// Takes from the input, one character at a time, every character that can
-// continue an integer, and pushes back the first one that cannot.
-// Returns the fill index.
+// Skips blanks and terminators, then takes from the input, one character
+// at a time, every character that can continue an integer, and pushes back
+// the first one that cannot. Returns the fill index.
 std::size_t load_integer(text_stream* file, field_buffer& field);
-
-// The steps of load_integer.
-bool load(text_stream* file, field_buffer& field, char accepted);
-bool load(text_stream* file, field_buffer& field, char accepted1, char accepted2);
-bool load_digits(text_stream* file, field_buffer& field);
-bool load_extended_digits(text_stream* file, field_buffer& field);
-void store_char(text_stream* file, char c, field_buffer& field);
 
 }  // namespace velmorick

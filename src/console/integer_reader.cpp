@@ -10,6 +10,11 @@ namespace {
 
 constexpr const char* bad_integer = "a-tiinio:89 instantiated at a-inteio:18";
 
+// Raises data_error when the conversion stopped before the last character.
+void check_end_of_field(std::size_t last, std::size_t ptr) {
+  if (ptr < last) raise_exception(&data_error, "a-tigeau:59");
+}
+
 std::int32_t read_integer(text_stream* file) {
   field_buffer field;
   const std::size_t last = load_integer(file, field);
@@ -21,16 +26,14 @@ std::int32_t read_integer(text_stream* file) {
   return item;
 }
 
-}  // namespace
-
-void check_end_of_field(std::size_t last, std::size_t ptr) {
-  if (ptr < last) raise_exception(&data_error, "a-tigeau:59");
-}
-
+// What get turns an error raised inside it into: every constraint_error
+// becomes the reader's data_error.
 exception_occurrence reader_error(const exception_occurrence& raised) {
   if (raised.id == &constraint_error) return make_occurrence(&data_error, bad_integer);
   return raised;
 }
+
+}  // namespace
 
 std::int32_t get(text_stream* file) {
   return with_conversion(&reader_error, [file] { return read_integer(file); });

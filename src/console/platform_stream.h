@@ -7,6 +7,10 @@ namespace velmorick {
 
 // The one seam between the console layer and the operating system: a
 // standard stream as the platform's text-mode standard I/O offers it.
+//
+// Input comes through one buffer that the back end fills: getc hands out
+// its bytes inline and calls the back end only when they are all gone;
+// ungetc writes the byte back in front of the read position.
 class platform_stream {
  public:
   static constexpr int end_of_input = -1;
@@ -14,32 +18,23 @@ class platform_stream {
 
   // The next byte (0 to 255) with the platform's text-mode translation
   // (a CR LF pair arrives as one LF), end_of_input, or read_failed.
-  virtual int read_byte() = 0;
-  // The same byte as read_byte, taken without a call while the back end
-  // has bytes ready that need no translation.
-  int next_byte() {
-    if (ready_ != ready_end_) return *ready_++;
-    return read_byte();
+  int getc() { return next_ != end_ ? *next_++ : underflow(); }
+  // Gives back one byte, so that getc returns it next: one byte until the
+  // next getc; false when the stream refuses it, or it is end_of_input.
+  bool ungetc(int byte) {
+    if (byte < 0 || next_ == floor_) return false;
+    unsigned char* const at = next_ - 1;
+    *at = static_cast<unsigned char>(byte);
+    next_ = at;
+    floor_ = at;
+    return true;
   }
-  // The bytes that next_byte would hand out next without a call, for a
-  // reader that takes a run of them at once; take_ready(n) hands out the
-  // first n of them, as n calls of next_byte would.
-  std::span<const unsigned char> ready_bytes() const {
-    return {ready_, static_cast<std::size_t>(ready_end_ - ready_)};
-  }
-  void take_ready(std::size_t n) { ready_ += n; }
-  // Gives back the byte just read; false when the stream refuses it.
-  virtual bool unread_byte(int byte) = 0;
-  // The same as unread_byte, without a call while the byte just read is
-  // the ready byte before the next one: it is then simply read again.
-  bool give_back(int byte) {
-    if (ready_ != ready_end_ && ready_ != ready_begin_ && ready_[-1] == byte) {
-      if (ready_ == given_back_at_) return false;  // one byte, until the next read
-      given_back_at_ = --ready_;
-      return true;
-    }
-    return unread_byte(byte);
-  }
+  // The bytes that getc hands out next without a call, for a loop that
+  // takes a run of them at once; take(n) hands out the first n, as n calls
+  // of getc would.
+  std::span<const unsigned char> ready() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
+  void take(std::size_t n) { next_ += n; }
+
   // True only when all n bytes went out.
   virtual bool write_block(const char* data, std::size_t n) = 0;
   virtual bool write_char(char c) = 0;
@@ -53,16 +48,21 @@ class platform_stream {
   constexpr platform_stream() = default;
   ~platform_stream() = default;
 
-  // The bytes that next_byte may hand out as they are, from ready_ up to
-  // ready_end_; read_byte and unread_byte keep them in step with the stream,
-  // and keep ready_end_ at ready_ while a byte is given back some other way.
-  // The bytes from ready_begin_ up to ready_ are the ones handed out, each
-  // one as it stands there. given_back_at_ is where give_back last stepped
-  // back to. A back end that never sets them is read one call per byte.
-  const unsigned char* ready_ = nullptr;
-  const unsigned char* ready_end_ = nullptr;
-  const unsigned char* ready_begin_ = nullptr;
-  const unsigned char* given_back_at_ = nullptr;
+  // Called by getc when next_ has reached end_. Either hands out a new
+  // byte, setting floor_ to where it stands, next_ just past it and end_ to
+  // the end of the bytes that follow it; or returns end_of_input or
+  // read_failed and leaves the three as they are.
+  virtual int underflow() = 0;
+
+  // The read state: floor_ <= next_ <= end_, in the back end's buffer
+  // (all null before the first byte). The bytes from next_ up to end_ are
+  // translated and are handed out as they stand. The bytes from floor_ up
+  // to next_ were handed out; each push-back steps next_ back over one of
+  // them and raises floor_ to next_, so a second one before the next read
+  // is refused.
+  unsigned char* floor_ = nullptr;
+  unsigned char* next_ = nullptr;
+  unsigned char* end_ = nullptr;
 };
 
 struct platform_streams {

@@ -1,5 +1,8 @@
 #include "console/text_input.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "failure/raise.h"
@@ -8,41 +11,42 @@ namespace velmorick {
 
 namespace {
 
-constexpr int line_feed = '\n';
-constexpr int form_feed = '\f';
+// The line and column of a stream, kept in locals while a loop moves them
+// and stored once after it.
+struct position {
+  count line;
+  count col;
 
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
+  void store(text_stream* file) const {
+    file->line = line;
+    file->col = col;
+  }
+};
 
-// Counts a line or page terminator; false for any other character.
-bool count_terminator(text_stream* file, int c) {
-  if (c == line_feed) {
-    ++file->line;
-    file->col = 1;
+// Counts a blank or a terminator; false for any other character, which is
+// then not counted. A page break, which is rare, counts in the record.
+bool count_skipped(text_stream* file, position& at, int c) {
+  if (c == '\n') {
+    ++at.line;
+    at.col = 1;
     return true;
   }
-  if (c == form_feed && file->is_regular_file) {
-    ++file->page;
-    file->line = 1;
+  if (c > ' ') return false;  // what ends the skipping, mostly
+  if (c == ' ' || c == '\t') {
+    ++at.col;
     return true;
   }
-  return false;
+  if (c != '\f' || !file->is_regular_file) return false;
+  ++file->page;
+  at.line = 1;
+  return true;
 }
 
-// Skips the blanks and terminators among the bytes the stream has ready;
-// false when they all were, and the skipping goes on past them.
-bool skip_ready(text_stream* file) {
-  const std::span<const unsigned char> ready = file->handle->ready_bytes();
-  std::size_t n = 0;
-  for (; n < ready.size(); ++n) {
-    if (is_blank(ready[n])) {
-      ++file->col;
-    } else if (!count_terminator(file, ready[n])) {
-      break;
-    }
-  }
-  file->handle->take_ready(n);
-  // The first other byte stays where it is, as if read and given back.
-  return n < ready.size();
+// True when all eight bytes from p are line feeds.
+bool eight_line_feeds(const unsigned char* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word == 0x0A0A0A0A0A0A0A0A;
 }
 
 }  // namespace
@@ -53,25 +57,36 @@ void raise_read_failure(read_phase phase) {
 
 void raise_unread_refused() { raise_exception(&device_error, "a-tigeau:471"); }
 
-int get_character(text_stream* file) {
-  for (;;) {
-    const int c = getc(file, read_phase::skipping);
-    if (c == end_of_input) raise_exception(&end_error, "a-textio:409");
-    if (!count_terminator(file, c)) {
-      ++file->col;
-      return c;
-    }
-  }
-}
-
 void load_skip(text_stream* file) {
+  platform_stream& in = *file->handle;
+  position at{file->line, file->col};
   for (;;) {
-    if (skip_ready(file)) return;
-    const int c = get_character(file);
-    if (!is_blank(c)) {
-      ungetc(c, file);
-      --file->col;  // counted again only if it is stored
-      return;
+    const std::span<const unsigned char> ready = in.ready();
+    std::size_t n = 0;
+    while (n < ready.size()) {
+      if (ready.size() - n >= 8 && eight_line_feeds(&ready[n])) {
+        // Empty lines, eight at a time.
+        n += 8;
+        at.line += 8;
+        at.col = 1;
+      } else if (count_skipped(file, at, ready[n])) {
+        ++n;
+      } else {
+        break;
+      }
+    }
+    in.take(n);
+    // The first byte that is not skipped stays where it stands, as if read
+    // and given back.
+    if (n < ready.size()) return at.store(file);
+    // Past the ready bytes, the next one is read, and given back if it is
+    // not skipped.
+    const int c = in.getc();
+    if (!count_skipped(file, at, c)) {
+      at.store(file);
+      if (c == platform_stream::read_failed) raise_read_failure(read_phase::skipping);
+      if (c == end_of_input) raise_exception(&end_error, "a-textio:409");
+      return ungetc(c, file);
     }
   }
 }

@@ -71,6 +71,8 @@ const reader_case cases[] = {
     {"0012\n", value(12), "\n"},
     {"-0\n", value(0), "\n"},
     {"1_000\n", value(1000), "\n"},
+    {"0000000_00000000_7\n", value(7), "\n"},
+    {"0000000_00000000__7\n", error(data_error, bad), "_7\n"},
     {"1__0\n", error(data_error, bad), "_0\n"},
     {"1_\n", error(data_error, bad), "\n"},
     {"_1\n", error(data_error, bad), "_1\n"},
@@ -276,14 +278,16 @@ class reader_over_a_pipe : public reader {
     init_standard_streams({&stream, &out, &err});
     const outcome result = read();
     std::string left;
-    for (int c = stream.read_byte(); c >= 0; c = stream.read_byte()) left += static_cast<char>(c);
+    for (int c = stream.getc(); c >= 0; c = stream.getc()) left += static_cast<char>(c);
     ::close(fd);
     return {result, left, standard_input()->col, standard_input()->line, standard_input()->page};
   }
 
-  void expect_the_same(const std::string& input, bool regular_file = false) {
+  // The Linux back end over the raw bytes, the fake over them as text mode
+  // delivers them (raw and delivered differ only by CR LF pairs).
+  void expect_the_same(const std::string& input, bool regular_file = false, const std::string& raw = {}) {
     const run fake = over_fake(input, regular_file);
-    const run linux_run = over_linux(input, regular_file);
+    const run linux_run = over_linux(raw.empty() ? input : raw, regular_file);
     const std::string shown =
         ::testing::PrintToString(input.size() > 60 ? input.substr(input.size() - 60) : input);
     const auto where = [&] { return std::to_string(input.size()) + " bytes ending " + shown; };
@@ -324,6 +328,17 @@ TEST_F(reader_over_a_pipe, fields_across_block_boundaries_and_longer_than_the_bu
   expect_the_same(joined({std::string(5000, '\n'), "  \t", std::string(5000, ' '), "-3\n"}));
   expect_the_same(joined({std::string(4095, '\n'), "\f\f7\n"}), true);
   expect_the_same(joined({std::string(255, '0'), "7\n"}));
+}
+
+// The back end translates a block as it arrives: a CR at the end of one is
+// held until the next shows whether an LF follows it.
+TEST_F(reader_over_a_pipe, a_cr_lf_pair_across_a_block_boundary) {
+  for (std::size_t before = 4090; before <= 4097; ++before) {
+    const std::string blanks(before, ' ');
+    expect_the_same(joined({blanks, "12\n34\n"}), false, joined({blanks, "12\r\n34\r\n"}));
+    expect_the_same(joined({blanks, "12\r34\n"}), false, joined({blanks, "12\r34\r\n"}));
+    expect_the_same(joined({blanks, "\n\n7\n"}), false, joined({blanks, "\r\n\r\n7\r\n"}));
+  }
 }
 
 #endif

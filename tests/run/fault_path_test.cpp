@@ -43,22 +43,21 @@ const constraint_fault& fault = committed_constraint_fault;
 // An input stream whose reads commit the fault.
 class faulting_input final : public platform_stream {
  public:
-  int read_byte() override {
-    commit_fault(fault.name);
-    return end_of_input;
-  }
-  bool unread_byte(int) override { return true; }
   bool write_block(const char*, std::size_t) override { return false; }
   bool write_char(char) override { return false; }
   bool is_regular_file() override { return false; }
   void make_unbuffered() override {}
+
+ private:
+  int underflow() override {
+    commit_fault(fault.name);
+    return end_of_input;
+  }
 };
 
 // An output stream whose single-character writes commit the fault.
 class faulting_terminator final : public platform_stream {
  public:
-  int read_byte() override { return end_of_input; }
-  bool unread_byte(int) override { return true; }
   bool write_block(const char*, std::size_t) override { return true; }
   bool write_char(char) override {
     commit_fault(fault.name);
@@ -66,6 +65,9 @@ class faulting_terminator final : public platform_stream {
   }
   bool is_regular_file() override { return false; }
   void make_unbuffered() override {}
+
+ private:
+  int underflow() override { return end_of_input; }
 };
 
 // Standard output on the channel of standard error, the one a death test

@@ -1,24 +1,18 @@
 #include "fake_stream.h"
 
 #include <algorithm>
+#include <span>
 
 namespace velmorick::testing {
 
-int fake_stream::read_byte() {
-  if (pushed_ != -3) {
-    const int byte = pushed_;
-    pushed_ = -3;
-    return byte;
-  }
+int fake_stream::underflow() {
   if (pos_ == fail_read_at) return read_failed;
   if (pos_ >= input_.size()) return end_of_input;
-  return static_cast<unsigned char>(input_[pos_++]);
-}
-
-bool fake_stream::unread_byte(int byte) {
-  if (refuse_unread || pushed_ != -3) return false;
-  pushed_ = byte;
-  return true;
+  byte_ = static_cast<unsigned char>(input_[pos_++]);
+  next_ = &byte_ + 1;
+  end_ = next_;
+  floor_ = refuse_unread ? next_ : &byte_;
+  return byte_;
 }
 
 bool fake_stream::write_block(const char* data, std::size_t n) {
@@ -33,7 +27,8 @@ bool fake_stream::write_block(const char* data, std::size_t n) {
 bool fake_stream::write_char(char c) { return write_block(&c, 1); }
 
 std::string fake_stream::unread() const {
-  std::string rest = pushed_ == -3 ? std::string() : std::string(1, static_cast<char>(pushed_));
+  const std::span<const unsigned char> pushed = ready();
+  std::string rest(pushed.begin(), pushed.end());
   return rest + input_.substr(std::min(pos_, input_.size()));
 }
 

@@ -44,70 +44,68 @@ constinit linux_stream standard_error_stream{STDERR_FILENO};
 
 }  // namespace
 
-int linux_stream::read_byte() {
-  if (pushed_ != nothing_pushed) {
-    const int byte = pushed_;
-    pushed_ = nothing_pushed;
-    ready_end_ = ready_until_;
-    return byte;
-  }
-  if (ready_ != ready_until_) return *ready_++;
-  if (ready_ == filled_) {
-    const int status = fill();
-    if (status < 0) return status;
-    if (ready_ != ready_until_) return *ready_++;
-  }
-  // Text mode: a CR LF pair arrives as one LF, a lone CR as itself. The
-  // LF may be the first byte of the next block.
-  ++ready_;
-  int c = '\r';
-  if (ready_ != filled_ || fill() == 0) {
-    if (*ready_ == '\n') {
-      c = '\n';
-      ++ready_;
-    }
-  }
-  open_ready();
-  return c;
-}
-
-bool linux_stream::unread_byte(int byte) {
-  if (pushed_ != nothing_pushed || byte < 0) return false;
-  if (given_back_at_ != nullptr && ready_ == given_back_at_) return false;  // nothing read since
-  pushed_ = byte;
-  ready_end_ = ready_;  // the pushed byte comes first, through read_byte
-  return true;
-}
-
-void linux_stream::open_ready() {
-  const auto n = static_cast<std::size_t>(filled_ - ready_);
-  const void* cr = n == 0 ? nullptr : std::memchr(ready_, '\r', n);
-  ready_until_ = cr == nullptr ? filled_ : static_cast<const unsigned char*>(cr);
-  ready_end_ = ready_until_;
-}
-
-int linux_stream::fill() {
-  if (at_end_) return end_of_input;
+int linux_stream::underflow() {
   for (;;) {
-    const ssize_t n = ::read(fd_, block_, block_size);
-    if (n > 0) {
-      ready_ = block_;
-      ready_begin_ = block_;
-      given_back_at_ = nullptr;
-      filled_ = block_ + n;
-      open_ready();
-      return 0;
+    if (at_end_) return end_of_input;
+    const ssize_t n = read_block();
+    if (n <= 0) {
+      if (n == 0) at_end_ = true;
+      // A CR just before the end of input, or a failed read, stands alone;
+      // the failure then comes with the next read.
+      if (!cr_held_) return n == 0 ? end_of_input : read_failed;
+      cr_held_ = false;
+      buffer_[0] = '\r';
+      return hand_out(buffer_, buffer_ + 1);
     }
-    if (n == 0) {
-      at_end_ = true;
-      return end_of_input;
+    unsigned char* first = block();
+    if (cr_held_ && first[0] != '\n') {
+      buffer_[0] = '\r';
+      first = buffer_;
     }
+    cr_held_ = false;
+    unsigned char* const end = translate(block(), block() + n);
+    // A block of one CR leaves nothing to hand out yet.
+    if (first != end) return hand_out(first, end);
+  }
+}
+
+int linux_stream::hand_out(unsigned char* first, unsigned char* end) {
+  floor_ = first;
+  next_ = first + 1;
+  end_ = end;
+  return *first;
+}
+
+ssize_t linux_stream::read_block() {
+  for (;;) {
+    const ssize_t n = ::read(fd_, block(), block_size);
+    if (n >= 0) return n;
     if (errno == EINTR) continue;
-    if (would_block()) {
-      wait_for(fd_, POLLIN);
-      continue;
+    if (!would_block()) return n;
+    wait_for(fd_, POLLIN);
+  }
+}
+
+// Text mode, in place: a CR LF pair becomes its LF, a lone CR stays. A CR
+// at the end of the block is held back until the next block shows what
+// follows it. Returns the end of the translated bytes.
+unsigned char* linux_stream::translate(unsigned char* begin, unsigned char* end) {
+  unsigned char* to = begin;
+  unsigned char* from = begin;
+  for (;;) {
+    const auto left = static_cast<std::size_t>(end - from);
+    auto* cr = static_cast<unsigned char*>(std::memchr(from, '\r', left));
+    if (cr == nullptr) cr = end;
+    const auto run = static_cast<std::size_t>(cr - from);
+    if (to != from) std::memmove(to, from, run);
+    to += run;
+    if (cr == end) return to;
+    if (cr + 1 == end) {
+      cr_held_ = true;
+      return to;
     }
-    return read_failed;
+    if (cr[1] != '\n') *to++ = '\r';
+    from = cr + 1;
   }
 }
 

@@ -21,13 +21,15 @@ void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, un
 
 }  // namespace
 
-int windows_stream::read_byte() {
+int windows_stream::underflow() {
   const int c = std::fgetc(file_);
-  if (c != EOF) return c;
-  return std::ferror(file_) != 0 ? read_failed : end_of_input;
+  if (c == EOF) return std::ferror(file_) != 0 ? read_failed : end_of_input;
+  byte_ = static_cast<unsigned char>(c);
+  floor_ = &byte_;
+  next_ = &byte_ + 1;
+  end_ = next_;
+  return c;
 }
-
-bool windows_stream::unread_byte(int byte) { return byte >= 0 && std::ungetc(byte, file_) != EOF; }
 
 bool windows_stream::write_block(const char* data, std::size_t n) {
   // Each write stands on its own: an earlier failure does not fail it.

@@ -10,20 +10,26 @@ namespace velmorick {
 // A standard stream on a stream of the Windows C runtime, left in the text
 // mode the runtime gives it: the runtime itself turns CR LF into LF on
 // input and LF into CR LF on output, so this layer passes every byte
-// through untouched. The stream is never closed.
+// through untouched. Bytes come one at a time from the runtime's own
+// buffer. The stream is never closed.
 class windows_stream final : public platform_stream {
  public:
   explicit windows_stream(std::FILE* file) : file_(file) {}
+  // The read state points into the stream itself.
+  windows_stream(const windows_stream&) = delete;
+  windows_stream& operator=(const windows_stream&) = delete;
 
-  int read_byte() override;
-  bool unread_byte(int byte) override;
   bool write_block(const char* data, std::size_t n) override;
   bool write_char(char c) override;
   bool is_regular_file() override;
   void make_unbuffered() override;
 
  private:
+  int underflow() override;
+
   std::FILE* file_;
+  // The byte handed out last: a push-back is written back here.
+  unsigned char byte_ = 0;
 };
 
 }  // namespace velmorick

@@ -1,9 +1,11 @@
 #include "platform/linux/stream.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,7 +24,7 @@ int pipe_with(const std::string& bytes) {
 
 std::string read_all(linux_stream& stream) {
   std::string got;
-  for (int c = stream.read_byte(); c >= 0; c = stream.read_byte()) got += static_cast<char>(c);
+  for (int c = stream.getc(); c >= 0; c = stream.getc()) got += static_cast<char>(c);
   return got;
 }
 
@@ -39,7 +41,7 @@ TEST(linux_stream, text_mode_line_ends) {
     ASSERT_GE(fd, 0);
     linux_stream stream(fd);
     EXPECT_EQ(read_all(stream), c.delivered) << ::testing::PrintToString(c.raw);
-    EXPECT_EQ(stream.read_byte(), platform_stream::end_of_input) << "the end of input stays";
+    EXPECT_EQ(stream.getc(), platform_stream::end_of_input) << "the end of input stays";
     ::close(fd);
   }
 }
@@ -58,31 +60,31 @@ TEST(linux_stream, one_byte_of_push_back) {
   const int fd = pipe_with("ab");
   ASSERT_GE(fd, 0);
   linux_stream stream(fd);
-  EXPECT_EQ(stream.read_byte(), 'a');
-  EXPECT_TRUE(stream.unread_byte('a'));
-  EXPECT_FALSE(stream.unread_byte('a'));
-  EXPECT_EQ(stream.read_byte(), 'a');
-  EXPECT_EQ(stream.read_byte(), 'b');
+  EXPECT_FALSE(stream.ungetc('a')) << "nothing was read yet";
+  EXPECT_EQ(stream.getc(), 'a');
+  EXPECT_TRUE(stream.ungetc('a'));
+  EXPECT_FALSE(stream.ungetc('a'));
+  EXPECT_EQ(stream.getc(), 'a');
+  EXPECT_EQ(stream.getc(), 'b');
   ::close(fd);
 }
 
-// What the reader sees: the inline path, with every LF and CR given back
-// once and read again; at most limit bytes.
-std::string read_all_inline(linux_stream& stream, std::size_t limit) {
+// What the reader sees: every LF and CR given back once and read again, a
+// second give-back refused; at most limit bytes.
+std::string read_all_giving_back(linux_stream& stream, std::size_t limit) {
   std::string got;
-  for (int c = stream.next_byte(); c >= 0 && got.size() < limit; c = stream.next_byte()) {
+  for (int c = stream.getc(); c >= 0 && got.size() < limit; c = stream.getc()) {
     got += static_cast<char>(c);
     if (c == '\n' || c == '\r') {
-      EXPECT_TRUE(stream.give_back(c));
-      EXPECT_FALSE(stream.give_back(c));
-      EXPECT_FALSE(stream.unread_byte(c));
-      EXPECT_EQ(stream.next_byte(), c);
+      EXPECT_TRUE(stream.ungetc(c));
+      EXPECT_FALSE(stream.ungetc(c));
+      EXPECT_EQ(stream.getc(), c);
     }
   }
   return got;
 }
 
-TEST(linux_stream, the_inline_path_translates_and_pushes_back_alike) {
+TEST(linux_stream, translates_and_gives_back_across_blocks) {
   const struct {
     std::string raw;
     std::string delivered;
@@ -91,6 +93,8 @@ TEST(linux_stream, the_inline_path_translates_and_pushes_back_alike) {
       {"a\rb\r\r\nc\r", "a\rb\r\nc\r"},
       {std::string(4095, 'x') + "\r\n7", std::string(4095, 'x') + "\n7"},
       {std::string(4095, 'x') + "\rA", std::string(4095, 'x') + "\rA"},
+      {std::string(4095, 'x') + "\r\rA", std::string(4095, 'x') + "\r\rA"},
+      {std::string(4095, 'x') + "\r", std::string(4095, 'x') + "\r"},
       {std::string(5000, '0') + "\n" + std::string(5000, '\n'),
        std::string(5000, '0') + std::string(5001, '\n')},
   };
@@ -98,9 +102,40 @@ TEST(linux_stream, the_inline_path_translates_and_pushes_back_alike) {
     const int fd = pipe_with(c.raw);
     ASSERT_GE(fd, 0);
     linux_stream stream(fd);
-    EXPECT_EQ(read_all_inline(stream, c.raw.size() + 1), c.delivered)
-        << ::testing::PrintToString(c.raw.substr(0, 40));
-    EXPECT_EQ(stream.next_byte(), platform_stream::end_of_input);
+    EXPECT_EQ(read_all_giving_back(stream, c.raw.size() + 1), c.delivered)
+        << ::testing::PrintToString(c.raw.substr(c.raw.size() > 40 ? c.raw.size() - 40 : 0));
+    EXPECT_EQ(stream.getc(), platform_stream::end_of_input);
+    ::close(fd);
+  }
+}
+
+// A socket pair, so that each read returns exactly one of the chunks.
+int socket_with(std::initializer_list<std::string> chunks) {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) return -1;
+  for (const auto& chunk : chunks) {
+    if (::send(fds[1], chunk.data(), chunk.size(), 0) != static_cast<ssize_t>(chunk.size())) return -1;
+  }
+  ::close(fds[1]);
+  return fds[0];
+}
+
+// A CR that ends one read waits for the next: with an LF there it is half
+// of a pair, otherwise it stands alone, and it can be given back either way.
+TEST(linux_stream, a_cr_at_the_end_of_a_read) {
+  const struct {
+    std::initializer_list<std::string> chunks;
+    std::string delivered;
+  } cases[] = {
+      {{"1\r", "\n2"}, "1\n2"},       {{"1\r", "2"}, "1\r2"}, {{"1\r", "\r", "\n"}, "1\r\n"},
+      {{"\r", "\r", "\r"}, "\r\r\r"}, {{"1\r"}, "1\r"},
+  };
+  for (const auto& c : cases) {
+    const int fd = socket_with(c.chunks);
+    ASSERT_GE(fd, 0);
+    linux_stream stream(fd);
+    EXPECT_EQ(read_all_giving_back(stream, 100), c.delivered) << ::testing::PrintToString(c.delivered);
+    EXPECT_EQ(stream.getc(), platform_stream::end_of_input);
     ::close(fd);
   }
 }
@@ -112,25 +147,28 @@ TEST(linux_stream, one_byte_is_given_back_at_a_time_whichever_way) {
   const int fd = pipe_with(raw);
   ASSERT_GE(fd, 0);
   linux_stream stream(fd);
-  EXPECT_EQ(stream.next_byte(), 'a');
-  EXPECT_TRUE(stream.give_back('a'));
-  EXPECT_FALSE(stream.give_back('x')) << "a different byte after a give-back";
-  EXPECT_EQ(stream.next_byte(), 'a');
-  EXPECT_TRUE(stream.give_back('x')) << "a different byte is given back too";
-  EXPECT_FALSE(stream.give_back('a'));
-  EXPECT_EQ(stream.next_byte(), 'x');
-  EXPECT_TRUE(stream.give_back('x'));
-  EXPECT_EQ(stream.next_byte(), 'x');
-  EXPECT_EQ(stream.next_byte(), 'b');
-  for (int i = 0; i < 4094; ++i) ASSERT_EQ(stream.next_byte(), 'c');
-  // The first byte of the next block has none before it to step back to.
-  EXPECT_EQ(stream.next_byte(), 'd');
-  EXPECT_TRUE(stream.give_back('d'));
-  EXPECT_FALSE(stream.give_back('d'));
-  EXPECT_EQ(stream.next_byte(), 'd');
-  EXPECT_EQ(stream.next_byte(), 'e');
-  EXPECT_EQ(stream.next_byte(), platform_stream::end_of_input);
-  EXPECT_FALSE(stream.give_back(platform_stream::end_of_input));
+  EXPECT_EQ(stream.getc(), 'a');
+  EXPECT_TRUE(stream.ungetc('a'));
+  EXPECT_FALSE(stream.ungetc('x')) << "a different byte after a give-back";
+  EXPECT_EQ(stream.getc(), 'a');
+  EXPECT_TRUE(stream.ungetc('x')) << "a different byte is given back too";
+  EXPECT_FALSE(stream.ungetc('a'));
+  EXPECT_EQ(stream.getc(), 'x');
+  EXPECT_TRUE(stream.ungetc('x'));
+  EXPECT_EQ(stream.getc(), 'x');
+  EXPECT_EQ(stream.getc(), 'b');
+  for (int i = 0; i < 4094; ++i) ASSERT_EQ(stream.getc(), 'c');
+  // The first byte of the next block, right after the read that brought it.
+  EXPECT_EQ(stream.getc(), 'd');
+  EXPECT_TRUE(stream.ungetc('z'));
+  EXPECT_FALSE(stream.ungetc('d'));
+  EXPECT_EQ(stream.getc(), 'z');
+  EXPECT_EQ(stream.getc(), 'e');
+  EXPECT_EQ(stream.getc(), platform_stream::end_of_input);
+  EXPECT_FALSE(stream.ungetc(platform_stream::end_of_input));
+  EXPECT_TRUE(stream.ungetc('e')) << "the last byte, after the end of input";
+  EXPECT_EQ(stream.getc(), 'e');
+  EXPECT_EQ(stream.getc(), platform_stream::end_of_input);
   ::close(fd);
 }
 
@@ -138,18 +176,18 @@ TEST(linux_stream, a_pushed_back_byte_comes_before_the_ready_ones) {
   const int fd = pipe_with("abc");
   ASSERT_GE(fd, 0);
   linux_stream stream(fd);
-  EXPECT_EQ(stream.next_byte(), 'a');
-  EXPECT_TRUE(stream.unread_byte('z'));
-  EXPECT_EQ(stream.next_byte(), 'z');
-  EXPECT_EQ(stream.next_byte(), 'b');
-  EXPECT_FALSE(stream.unread_byte(platform_stream::end_of_input));
-  EXPECT_EQ(stream.read_byte(), 'c');
+  EXPECT_EQ(stream.getc(), 'a');
+  EXPECT_TRUE(stream.ungetc('z'));
+  EXPECT_EQ(stream.getc(), 'z');
+  EXPECT_EQ(stream.getc(), 'b');
+  EXPECT_FALSE(stream.ungetc(platform_stream::end_of_input));
+  EXPECT_EQ(stream.getc(), 'c');
   ::close(fd);
 }
 
 TEST(linux_stream, failures) {
   linux_stream closed(-1);
-  EXPECT_EQ(closed.read_byte(), platform_stream::read_failed);
+  EXPECT_EQ(closed.getc(), platform_stream::read_failed);
   EXPECT_FALSE(closed.write_block("x", 1));
   EXPECT_FALSE(closed.is_regular_file());
 
@@ -164,7 +202,7 @@ TEST(linux_stream, failures) {
   const int dir = ::open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(dir, 0);
   linux_stream directory(dir);
-  EXPECT_EQ(directory.read_byte(), platform_stream::read_failed);
+  EXPECT_EQ(directory.getc(), platform_stream::read_failed);
   ::close(dir);
 }
 

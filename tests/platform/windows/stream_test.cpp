@@ -45,7 +45,7 @@ class temp_path {
 
 std::string read_all(windows_stream& stream) {
   std::string got;
-  for (int c = stream.read_byte(); c >= 0; c = stream.read_byte()) got += static_cast<char>(c);
+  for (int c = stream.getc(); c >= 0; c = stream.getc()) got += static_cast<char>(c);
   return got;
 }
 
@@ -64,7 +64,7 @@ TEST(windows_stream, the_runtime_delivers_crlf_as_lf_and_nothing_more) {
     ASSERT_NE(file, nullptr);
     windows_stream stream(file);
     EXPECT_EQ(read_all(stream), c.delivered) << ::testing::PrintToString(c.raw);
-    EXPECT_EQ(stream.read_byte(), platform_stream::end_of_input);
+    EXPECT_EQ(stream.getc(), platform_stream::end_of_input);
     std::fclose(file);
   }
 }
@@ -87,11 +87,12 @@ TEST(windows_stream, one_byte_of_push_back) {
   std::FILE* file = std::fopen(path.c_str(), "rt");
   ASSERT_NE(file, nullptr);
   windows_stream stream(file);
-  EXPECT_EQ(stream.read_byte(), 'a');
-  EXPECT_TRUE(stream.unread_byte('a'));
-  EXPECT_EQ(stream.read_byte(), 'a');
-  EXPECT_EQ(stream.read_byte(), 'b');
-  EXPECT_FALSE(stream.unread_byte(platform_stream::end_of_input));
+  EXPECT_EQ(stream.getc(), 'a');
+  EXPECT_TRUE(stream.ungetc('a'));
+  EXPECT_FALSE(stream.ungetc('a')) << "one byte, until the next read";
+  EXPECT_EQ(stream.getc(), 'a');
+  EXPECT_EQ(stream.getc(), 'b');
+  EXPECT_FALSE(stream.ungetc(platform_stream::end_of_input));
   std::fclose(file);
 }
 
@@ -138,7 +139,7 @@ TEST(windows_stream, failures) {
   std::FILE* refusing = _fdopen(write_only, "rt");
   ASSERT_NE(refusing, nullptr);
   windows_stream output(refusing);
-  EXPECT_EQ(output.read_byte(), platform_stream::read_failed);
+  EXPECT_EQ(output.getc(), platform_stream::read_failed);
   std::fclose(refusing);
 }
 
