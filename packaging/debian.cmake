@@ -44,7 +44,13 @@ configure_file(debian/copyright.in copyright @ONLY)
 # into a `cmake --install` prefix.
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES debian/lintian-overrides RENAME velmorick
+# The override names the tag that lintian gives the program as it is linked.
+if(VELMORICK_PROGRAM_LINK STREQUAL "-static-pie")
+  set(overrides debian/lintian-overrides.static-pie)
+else()
+  set(overrides debian/lintian-overrides.static)
+endif()
+install(FILES ${overrides} RENAME velmorick
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(VELMORICK_MAINTAINER "velmorick maintainers <maintainers@velmorick.invalid>"
