@@ -7,6 +7,12 @@
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 SANITIZE := build/sanitize
+# The configure options of every build a check makes: warnings are errors
+# here, and only here (a plain configure, `make run` or `make release`, a
+# distribution's build, turns none into an error).
+CHECKED := -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+# Every ctest of a check: a configuration that left its tests out fails.
+CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 
 .PHONY: run program build packages check check-release check-sanitize clean
 
@@ -22,7 +28,7 @@ program:
 
 # Everything of the Release build: the program, its test programs, the probe.
 build: packages-build packages-tests
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release $(CHECKED) >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) -- --no-print-directory
 
 # Every leg's packages first, so that a missing one stops `make check` before
@@ -38,20 +44,20 @@ packages-%:
 check: check-release check-sanitize
 
 check-release: build
-	ctest --test-dir $(RELEASE) --output-on-failure -j $(JOBS)
+	$(CTEST) --test-dir $(RELEASE)
 
 check-sanitize: packages-sanitize packages-tests
-	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON $(CHECKED) >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS) -- --no-print-directory
-	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+	$(CTEST) --test-dir $(SANITIZE)
 
 clean:
 	rm -rf build
 
 # The Windows leg: the program and its unit tests cross-built with MinGW-w64
 # and run under Wine, then the end-to-end cases (a Linux test program) run
-# the .exe under Wine; last, the zip of `cpack -G ZIP` is unpacked and its
-# program run under Wine. One fresh Wine prefix serves all three and is
+# the .exe under Wine; last, the zip (packaging/windows/build-zip) is
+# unpacked and its program run under Wine. One fresh Wine prefix serves all three and is
 # removed after.
 WINDOWS := build/windows
 WINDOWS_E2E := build/windows-e2e
@@ -62,12 +68,12 @@ check: check-windows
 
 # A cross build: folder, toolchain file.
 define cross_build
-	@cmake -S . -B $(1) -DCMAKE_TOOLCHAIN_FILE=$(2) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(1) -DCMAKE_TOOLCHAIN_FILE=$(2) -DCMAKE_BUILD_TYPE=Release $(CHECKED) >/dev/null
 	@cmake --build $(1) -j $(JOBS) -- --no-print-directory
 endef
 # The end-to-end cases of a cross build: folder, target, the cross build.
 define cross_e2e
-	@cmake -S tests/e2e/cross -B $(1) -DVELMORICK_TARGET=$(2) -DVELMORICK_TARGET_BUILD=$(abspath $(3)) >/dev/null
+	@cmake -S tests/e2e/cross -B $(1) -DVELMORICK_TARGET=$(2) -DVELMORICK_TARGET_BUILD=$(abspath $(3)) $(CHECKED) >/dev/null
 	@cmake --build $(1) -j $(JOBS) -- --no-print-directory
 endef
 
@@ -77,8 +83,8 @@ build-windows: packages-windows
 check-windows: build-windows
 	$(call cross_e2e,$(WINDOWS_E2E),windows,$(WINDOWS))
 	tests/windows/with_wine_prefix.sh sh -c '\
-	  ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) && \
-	  ctest --test-dir $(WINDOWS_E2E) --output-on-failure -j $(JOBS) && \
+	  $(CTEST) --test-dir $(WINDOWS) && \
+	  $(CTEST) --test-dir $(WINDOWS_E2E) && \
 	  tests/package/check_windows_zip.sh $(WINDOWS)'
 
 # The ARM leg: the program and its unit tests cross-built for 64-bit ARM
@@ -97,14 +103,15 @@ build-arm: packages-arm
 
 check-arm: build-arm
 	$(call cross_e2e,$(ARM_E2E),aarch64,$(ARM))
-	ctest --test-dir $(ARM) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(ARM_E2E) --output-on-failure -j $(JOBS)
+	$(CTEST) --test-dir $(ARM)
+	$(CTEST) --test-dir $(ARM_E2E)
 	VELMORICK_PACKAGE_ARCHITECTURE=arm64 VELMORICK_LAUNCHER=qemu-aarch64 tests/package/check_package.sh $(ARM)
 
 # --- Install, package, benchmark ----------------------------------------------
 # `make check` also checks both ways of installing: `cmake --install` and the
-# Debian package that `cpack -G DEB` builds (lintian passes it; unpacked, its
-# program gives the complete run and its manual page renders cleanly); the
+# Debian package that packaging/debian/build-deb builds (lintian passes it;
+# unpacked, its program gives the complete run, carries the hardening, and
+# its manual page renders cleanly); the
 # Windows zip is checked by check-windows. `make bench` measures
 # the Release program against its cost floor; it takes a few minutes and is
 # not part of `make check`.
@@ -139,7 +146,7 @@ check: check-analysis check-fuzz
 
 check-fuzz: packages-fuzz
 	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVELMORICK_FUZZ=ON -DVELMORICK_TESTS=OFF >/dev/null
+	  -DVELMORICK_FUZZ=ON -DVELMORICK_TESTS=OFF $(CHECKED) >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) -- --no-print-directory
 	@for f in $(FUZZERS); do \
 	  mkdir -p $(FUZZ)/corpus/$$f $(FUZZ)/findings/$$f; \
@@ -163,7 +170,7 @@ check-format:
 # The compilation database of every program, the fuzz targets included.
 analysis-database:
 	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-	  -DVELMORICK_FUZZ=ON >/dev/null
+	  -DVELMORICK_FUZZ=ON $(CHECKED) >/dev/null
 
 # Every source this machine's build compiles; the Windows back end and its
 # tests are compiled by the Windows leg only.
@@ -189,10 +196,10 @@ check-cppcheck: analysis-database
 coverage:
 	@command -v gcovr >/dev/null || { echo "make coverage needs gcovr (apt-get install gcovr)"; exit 1; }
 	@cmake -S . -B $(COVERAGE) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
-	  -DCMAKE_EXE_LINKER_FLAGS=--coverage >/dev/null
+	  -DCMAKE_EXE_LINKER_FLAGS=--coverage $(CHECKED) >/dev/null
 	@cmake --build $(COVERAGE) -j $(JOBS) -- --no-print-directory
 	@find $(COVERAGE) -name '*.gcda' -delete
-	@GCOV_ERROR_FILE=/dev/null ctest --test-dir $(COVERAGE) -j $(JOBS) \
+	@GCOV_ERROR_FILE=/dev/null ctest --no-tests=error --test-dir $(COVERAGE) -j $(JOBS) \
 	  -E 'file_size_limit|all_but_the_final_terminator' | tail -n 3
 	@gcovr -r . --object-directory $(COVERAGE) --exclude-directories '$(COVERAGE)/CMakeFiles' --filter 'src/'
 
@@ -207,3 +214,61 @@ check: check-fresh
 
 check-fresh: packages-fresh
 	tests/fresh/fresh_clone_test.sh
+
+# ---------------------------------------------------------------------------
+# The release: `make release` writes build/dist/ afresh: the .deb of every
+# Linux architecture in LINUX_ARCHES, the Windows zip, the source tarball
+# velmorick-<version>.tar.gz of the commit checked out, and SHA256SUMS over
+# them. Each is built as a distribution builds it (no warning is an error)
+# in build/dist-build/<arch>, and gives the same bytes wherever and
+# whenever it is built (doc/packaging.md). An architecture is one more name
+# in LINUX_ARCHES, with its toolchain file when this machine cross-builds it.
+#   make check-reproducible  two releases (amd64, zip, tarball) from two
+#                            clones, at other paths, times, umasks and time
+#                            zones: the same SHA256SUMS, every file dated
+#                            the release's date, owned by 0/0
+#   make check-build-flags   a plain configure turns no warning into an
+#                            error; dpkg-buildflags' flags reach every
+#                            compile and the link
+DIST := build/dist
+DIST_BUILD := build/dist-build
+LINUX_ARCHES := amd64 arm64
+toolchain_arm64 := cmake/aarch64-linux-gnu.cmake
+VERSION := $(shell sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' CMakeLists.txt)
+
+.PHONY: release release-folder release-source release-zip check-reproducible check-build-flags
+
+release: $(addprefix release-deb-,$(LINUX_ARCHES)) release-zip release-source
+	@cd $(DIST) && LC_ALL=C sha256sum -- $$(LC_ALL=C ls | grep -vx SHA256SUMS) >SHA256SUMS.new && \
+	  mv SHA256SUMS.new SHA256SUMS
+	@echo "$(DIST):" && cat $(DIST)/SHA256SUMS
+
+release-folder: packages-release
+	@rm -rf $(DIST) && mkdir -p $(DIST)
+
+# One architecture's package: a build of the program alone, then dpkg-deb.
+release-deb-%: release-folder
+	@echo "Building $(DIST)/velmorick_$(VERSION)_$*.deb"
+	@cmake -S . -B $(DIST_BUILD)/$* -DCMAKE_BUILD_TYPE=Release -DVELMORICK_TESTS=OFF \
+	  $(if $(toolchain_$*),-DCMAKE_TOOLCHAIN_FILE=$(toolchain_$*)) >/dev/null
+	@cmake --build $(DIST_BUILD)/$* -j $(JOBS) --target deb >$(DIST_BUILD)/$*/release-build.log
+	@cp $(DIST_BUILD)/$*/velmorick_$(VERSION)_$*.deb $(DIST)/
+
+release-zip: release-folder
+	@echo "Building $(DIST)/velmorick-$(VERSION)-win64.zip"
+	@cmake -S . -B $(DIST_BUILD)/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVELMORICK_TESTS=OFF >/dev/null
+	@cmake --build $(DIST_BUILD)/windows -j $(JOBS) --target zip >$(DIST_BUILD)/windows/release-build.log
+	@cp $(DIST_BUILD)/windows/velmorick-$(VERSION)-win64.zip $(DIST)/
+
+release-source: release-folder
+	@echo "Building $(DIST)/velmorick-$(VERSION).tar.gz"
+	@packaging/source-tarball $(VERSION) $(DIST) >/dev/null
+
+check: check-reproducible check-build-flags
+
+check-reproducible: packages-release
+	tests/release/check_reproducible.sh
+
+check-build-flags: packages-release packages-build
+	tests/release/check_build_flags.sh

@@ -54,6 +54,6 @@ check "not root: the exact command, nothing installed" 1000 "wine64 valgrind" ""
 Install them, then run the same command again:
   sudo apt-get install -y --no-install-recommends wine64"
 check "an unknown leg" 0 "" "nonsense" 2 "" \
-  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows arm fresh bench)"
+  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows arm fresh release bench)"
 
 [ "$failures" -eq 0 ]
