@@ -40,7 +40,7 @@ same_sums() {
   cmp "$first/build/dist/SHA256SUMS" "$second/build/dist/SHA256SUMS" && return 0
   diff "$first/build/dist/SHA256SUMS" "$second/build/dist/SHA256SUMS"
   local f
-  for f in $(cd "$first/build/dist" && LC_ALL=C ls); do
+  for f in $(cd "$first/build/dist" && LC_ALL=C ls | grep -vx SHA256SUMS); do
     cmp -s "$first/build/dist/$f" "$second/build/dist/$f" && continue
     if command -v diffoscope >/dev/null; then
       diffoscope "$first/build/dist/$f" "$second/build/dist/$f" | head -n 60
