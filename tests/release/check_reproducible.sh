@@ -11,12 +11,13 @@
 . "$(dirname "$0")/../support/checks.sh"
 jobs="${JOBS:-$(nproc)}"
 epoch="$("$root/packaging/source-date-epoch")"
-# The clones take HEAD; a release is made from a commit.
+# Both clones take the commit that HEAD is now; a release is made from a commit.
+commit="$(git -C "$root" rev-parse HEAD)"
 first="$tmp/first/velmorick"
 second="$tmp/elsewhere/a/longer/path/velmorick-second"
 
 release_in() {  # clone folder, umask, time zone
-  git clone -q "$root" "$1" || return 1
+  git clone -q "$root" "$1" && git -C "$1" checkout -q "$commit" || return 1
   (cd "$1" && umask "$2" && TZ="$3" env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS \
     make release LINUX_ARCHES=amd64 JOBS="$jobs" >"$1.log" 2>&1) || { tail -n 30 "$1.log"; return 1; }
 }
@@ -39,13 +40,14 @@ check "SHA256SUMS verifies the release" sh -c "cd '$first/build/dist' && sha256s
 same_sums() {
   cmp "$first/build/dist/SHA256SUMS" "$second/build/dist/SHA256SUMS" && return 0
   diff "$first/build/dist/SHA256SUMS" "$second/build/dist/SHA256SUMS"
-  local f
-  for f in $(cd "$first/build/dist" && LC_ALL=C ls | grep -vx SHA256SUMS); do
-    cmp -s "$first/build/dist/$f" "$second/build/dist/$f" && continue
+  local a f
+  for a in "$first"/build/dist/velmorick*; do
+    f="$(basename "$a")"
+    cmp -s "$a" "$second/build/dist/$f" && continue
     if command -v diffoscope >/dev/null; then
-      diffoscope "$first/build/dist/$f" "$second/build/dist/$f" | head -n 60
+      diffoscope "$a" "$second/build/dist/$f" | head -n 60
     else
-      cmp "$first/build/dist/$f" "$second/build/dist/$f"
+      cmp "$a" "$second/build/dist/$f"
     fi
     return 1
   done
