@@ -1,7 +1,7 @@
 # The flags Debian builds every package with, on for every build of the
-# program unless VELMORICK_HARDEN is OFF; flags from CXXFLAGS, CPPFLAGS and
-# LDFLAGS come first on each command line, so a distribution's own choice of
-# a flag stands beside these.
+# program unless VELMORICK_HARDEN is OFF. They follow the flags of CXXFLAGS,
+# CPPFLAGS and LDFLAGS on each command line; a level of _FORTIFY_SOURCE
+# that those name is left as it is.
 #
 # On Linux the programs are linked -static-pie where this compiler and its
 # C library can link one (a link probe, so that each architecture answers

@@ -21,7 +21,7 @@ readelf -hlW "$program" >"$tmp/headers" 2>&1 || {
 readelf -dW "$program" >"$tmp/dynamic" 2>&1
 
 static_pie=no
-grep -qx 'VELMORICK_STATIC_PIE:INTERNAL=1' "$build/CMakeCache.txt" && static_pie=yes
+grep -q '^VELMORICK_HARDENING_LINK_FLAGS:INTERNAL=.*-static-pie' "$build/CMakeCache.txt" && static_pie=yes
 
 segment() {  # program header type, then its flags exactly (RW, R, ...)
   local flags

@@ -99,7 +99,7 @@ check "lintian: no error and no warning" lintian_passes
 
 # Each override in use, with the reason written above it. lintian takes a
 # static-pie program for a shared library without its dependencies.
-if grep -qx 'VELMORICK_STATIC_PIE:INTERNAL=1' "$build/CMakeCache.txt"; then
+if grep -q '^VELMORICK_HARDENING_LINK_FLAGS:INTERNAL=.*-static-pie' "$build/CMakeCache.txt"; then
   static_tag=shared-library-lacks-prerequisites
 else
   static_tag=statically-linked-binary
