@@ -8,6 +8,12 @@
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 SANITIZE := build/sanitize
+# The configure options of every build a check makes: warnings are errors
+# here, and only here (a plain configure, `make run` or `make release`, a
+# distribution's build, turns none into an error).
+CHECKED := -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+# Every ctest of a check: a configuration that left its tests out fails.
+CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 
 .PHONY: run program build packages check check-release check-sanitize clean install uninstall
 
@@ -23,7 +29,7 @@ program:
 
 # Everything of the Release build: the program, its test programs, the probe.
 build: packages-build packages-tests
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release $(CHECKED) >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) -- --no-print-directory
 
 # Every leg's packages first, so that a missing one stops `make check` before
@@ -39,12 +45,12 @@ packages-%:
 check: check-release check-sanitize
 
 check-release: build
-	ctest --test-dir $(RELEASE) --output-on-failure -j $(JOBS)
+	$(CTEST) --test-dir $(RELEASE)
 
 check-sanitize: packages-sanitize packages-tests
-	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON $(CHECKED) >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS) -- --no-print-directory
-	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+	$(CTEST) --test-dir $(SANITIZE)
 
 clean:
 	rm -rf build
@@ -63,8 +69,8 @@ uninstall:
 
 # The Windows leg: the program and its unit tests cross-built with MinGW-w64
 # and run under Wine, then the end-to-end cases (a Linux test program) run
-# the .exe under Wine; last, the zip of `cpack -G ZIP` is unpacked and its
-# program run under Wine. One fresh Wine prefix serves all three and is
+# the .exe under Wine; last, the zip (packaging/windows/build-zip) is
+# unpacked and its program run under Wine. One fresh Wine prefix serves all three and is
 # removed after.
 WINDOWS := build/windows
 WINDOWS_E2E := build/windows-e2e
@@ -75,14 +81,14 @@ check: check-windows
 
 # A cross build: folder, toolchain file, further cmake arguments.
 define cross_build
-	@cmake -S . -B $(1) -DCMAKE_TOOLCHAIN_FILE=$(2) -DCMAKE_BUILD_TYPE=Release $(3) >/dev/null
+	@cmake -S . -B $(1) -DCMAKE_TOOLCHAIN_FILE=$(2) -DCMAKE_BUILD_TYPE=Release $(CHECKED) $(3) >/dev/null
 	@cmake --build $(1) -j $(JOBS) -- --no-print-directory
 endef
 # The end-to-end cases of cross builds: folder, targets (each one's build is
 # build/<target>).
 define cross_e2e
 	@cmake -S tests/e2e/cross -B $(1) -DVELMORICK_TARGET="$(subst $(space),;,$(strip $(2)))" \
-	  -DVELMORICK_TARGET_BUILDS=$(abspath build) >/dev/null
+	  -DVELMORICK_TARGET_BUILDS=$(abspath build) $(CHECKED) >/dev/null
 	@cmake --build $(1) -j $(JOBS) -- --no-print-directory
 endef
 space := $(subst ,, )
@@ -93,8 +99,8 @@ build-windows: packages-windows
 check-windows: build-windows
 	$(call cross_e2e,$(WINDOWS_E2E),windows)
 	tests/windows/with_wine_prefix.sh sh -c '\
-	  ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) && \
-	  ctest --test-dir $(WINDOWS_E2E) --output-on-failure -j $(JOBS) && \
+	  $(CTEST) --test-dir $(WINDOWS) && \
+	  $(CTEST) --test-dir $(WINDOWS_E2E) && \
 	  tests/package/check_windows_zip.sh $(WINDOWS)'
 
 # The Linux legs, one per Debian architecture of LINUX_ARCHES: the program
@@ -125,8 +131,8 @@ linux-e2e: packages-tests packages-qemu
 	$(call cross_e2e,$(LINUX_E2E),$(LINUX_ARCHES))
 
 check-arch-%: build-arch-% linux-e2e
-	$(if $(filter $*,$(UNIT_TEST_ARCHES)),ctest --test-dir build/$* --output-on-failure -j $(JOBS))
-	ctest --test-dir $(LINUX_E2E) --output-on-failure -j $(JOBS) -L '^$*$$'
+	$(if $(filter $*,$(UNIT_TEST_ARCHES)),$(CTEST) --test-dir build/$*)
+	$(CTEST) --test-dir $(LINUX_E2E) -L '^$*$$'
 	VELMORICK_PACKAGE_ARCHITECTURE=$* \
 	  VELMORICK_LAUNCHER="$$(sed -n 's/^VELMORICK_QEMU:FILEPATH=//p' build/$*/CMakeCache.txt)" \
 	  tests/package/check_package.sh build/$*
@@ -142,7 +148,7 @@ check-arch-%: build-arch-% linux-e2e
 check: check-docs
 
 check-docs: packages-docs build
-	ctest --test-dir $(RELEASE) --output-on-failure -j $(JOBS) -L docs
+	$(CTEST) --test-dir $(RELEASE) -L docs
 	bench/figures check
 
 bench-page: packages-bench
@@ -150,8 +156,9 @@ bench-page: packages-bench
 
 # --- Install, package, benchmark ----------------------------------------------
 # `make check` also checks both ways of installing: `cmake --install` and the
-# Debian package that `cpack -G DEB` builds (lintian passes it; unpacked, its
-# program gives the complete run and its manual page renders cleanly); the
+# Debian package that packaging/debian/build-deb builds (lintian passes it;
+# unpacked, its program gives the complete run, carries the hardening, and
+# its manual page renders cleanly); the
 # Windows zip is checked by check-windows. `make bench` measures
 # the Release program against its cost floor (its table's last line says how
 # long it took) and is not part of `make check`.
@@ -186,7 +193,7 @@ check: check-analysis check-fuzz
 
 check-fuzz: packages-fuzz
 	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVELMORICK_FUZZ=ON -DVELMORICK_TESTS=OFF >/dev/null
+	  -DVELMORICK_FUZZ=ON -DVELMORICK_TESTS=OFF $(CHECKED) >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) -- --no-print-directory
 	@for f in $(FUZZERS); do \
 	  mkdir -p $(FUZZ)/corpus/$$f $(FUZZ)/findings/$$f; \
@@ -210,7 +217,7 @@ check-format: packages-analysis
 # The compilation database of every program, the fuzz targets included.
 analysis-database: packages-analysis
 	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-	  -DVELMORICK_FUZZ=ON >/dev/null
+	  -DVELMORICK_FUZZ=ON $(CHECKED) >/dev/null
 
 # Every source this machine's build compiles; the Windows back end and its
 # tests are compiled by the Windows leg only.
@@ -236,10 +243,10 @@ check-cppcheck: analysis-database
 coverage:
 	@command -v gcovr >/dev/null || { echo "make coverage needs gcovr (apt-get install gcovr)"; exit 1; }
 	@cmake -S . -B $(COVERAGE) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
-	  -DCMAKE_EXE_LINKER_FLAGS=--coverage >/dev/null
+	  -DCMAKE_EXE_LINKER_FLAGS=--coverage $(CHECKED) >/dev/null
 	@cmake --build $(COVERAGE) -j $(JOBS) -- --no-print-directory
 	@find $(COVERAGE) -name '*.gcda' -delete
-	@GCOV_ERROR_FILE=/dev/null ctest --test-dir $(COVERAGE) -j $(JOBS) \
+	@GCOV_ERROR_FILE=/dev/null ctest --no-tests=error --test-dir $(COVERAGE) -j $(JOBS) \
 	  -E 'file_size_limit|all_but_the_final_terminator' | tail -n 3
 	@gcovr -r . --object-directory $(COVERAGE) --exclude-directories '$(COVERAGE)/CMakeFiles' --filter 'src/'
 
@@ -254,3 +261,60 @@ check: check-fresh
 
 check-fresh: packages-fresh
 	tests/fresh/fresh_clone_test.sh
+
+# ---------------------------------------------------------------------------
+# The release: `make release` writes build/dist/ afresh: the .deb of every
+# Linux architecture in RELEASE_ARCHES, the Windows zip, the source tarball
+# velmorick-<version>.tar.gz of the commit checked out, and SHA256SUMS over
+# them. Each is built as a distribution builds it (no warning is an error)
+# in build/dist-build/<arch>, and gives the same bytes wherever and
+# whenever it is built (doc/packaging.md): this machine's amd64 and every
+# architecture of LINUX_ARCHES, cross-built with cmake/linux-cross.cmake.
+#   make check-reproducible  two releases (amd64, zip, tarball) from two
+#                            clones, at other paths, times, umasks and time
+#                            zones: the same SHA256SUMS, every file dated
+#                            the release's date, owned by 0/0
+#   make check-build-flags   a plain configure turns no warning into an
+#                            error; dpkg-buildflags' flags reach every
+#                            compile and the link
+DIST := build/dist
+DIST_BUILD := build/dist-build
+RELEASE_ARCHES := amd64 $(LINUX_ARCHES)
+VERSION := $(shell sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' CMakeLists.txt)
+
+.PHONY: release release-folder release-source release-zip check-reproducible check-build-flags
+
+release: $(addprefix release-deb-,$(RELEASE_ARCHES)) release-zip release-source
+	@cd $(DIST) && LC_ALL=C sha256sum -- $$(LC_ALL=C ls | grep -vx SHA256SUMS) >SHA256SUMS.new && \
+	  mv SHA256SUMS.new SHA256SUMS
+	@echo "$(DIST):" && cat $(DIST)/SHA256SUMS
+
+release-folder: packages-release
+	@rm -rf $(DIST) && mkdir -p $(DIST)
+
+# One architecture's package: a build of the program alone, then dpkg-deb.
+release-deb-%: release-folder
+	@echo "Building $(DIST)/velmorick_$(VERSION)_$*.deb"
+	@cmake -S . -B $(DIST_BUILD)/$* -DCMAKE_BUILD_TYPE=Release -DVELMORICK_TESTS=OFF \
+	  $(if $(filter-out amd64,$*),-DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DVELMORICK_ARCH=$*) >/dev/null
+	@cmake --build $(DIST_BUILD)/$* -j $(JOBS) --target deb >$(DIST_BUILD)/$*/release-build.log
+	@cp $(DIST_BUILD)/$*/velmorick_$(VERSION)_$*.deb $(DIST)/
+
+release-zip: release-folder
+	@echo "Building $(DIST)/velmorick-$(VERSION)-win64.zip"
+	@cmake -S . -B $(DIST_BUILD)/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVELMORICK_TESTS=OFF >/dev/null
+	@cmake --build $(DIST_BUILD)/windows -j $(JOBS) --target zip >$(DIST_BUILD)/windows/release-build.log
+	@cp $(DIST_BUILD)/windows/velmorick-$(VERSION)-win64.zip $(DIST)/
+
+release-source: release-folder
+	@echo "Building $(DIST)/velmorick-$(VERSION).tar.gz"
+	@packaging/source-tarball $(VERSION) $(DIST) >/dev/null
+
+check: check-reproducible check-build-flags
+
+check-reproducible: packages-release
+	tests/release/check_reproducible.sh
+
+check-build-flags: packages-release packages-build
+	tests/release/check_build_flags.sh

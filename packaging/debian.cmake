@@ -44,32 +44,43 @@ configure_file(debian/copyright.in copyright @ONLY)
 # into a `cmake --install` prefix.
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES debian/lintian-overrides RENAME velmorick
+# The override names the tag that lintian gives the program as it is linked.
+if(VELMORICK_PROGRAM_LINK STREQUAL "-static-pie")
+  set(overrides debian/lintian-overrides.static-pie)
+else()
+  set(overrides debian/lintian-overrides.static)
+endif()
+install(FILES ${overrides} RENAME velmorick
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
-set(CPACK_INSTALL_CMAKE_PROJECTS
-  "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
-  "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
 
 set(VELMORICK_MAINTAINER "velmorick maintainers <maintainers@velmorick.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
-# The long description, in lines of the control file.
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "A console program that asks for seven integers, keeps them in a singly\n"
-  "linked list that is in ascending order at every moment, prints the whole\n"
-  "list after each value in 11-character fields and ends with a closing\n"
-  "line. It reads decimal, based (2 to 16) and exponent forms, and reports\n"
-  "any error on standard error with exit status 1.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELMORICK_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The program is linked statically: it depends on no other package. The
-# architecture is the one dpkg names for the build, but a cross build's
-# package is of the program's architecture (cmake/linux-cross.cmake), not
-# this machine's.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
-if(CMAKE_CROSSCOMPILING AND VELMORICK_ARCH)
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VELMORICK_ARCH})
+# The package's architecture is the program's: dpkg's name for this machine,
+# or the cross build's target.
+if(DEFINED VELMORICK_DEB_ARCHITECTURE)
+  set(architecture ${VELMORICK_DEB_ARCHITECTURE})
+elseif(CMAKE_CROSSCOMPILING AND VELMORICK_ARCH)
+  set(architecture ${VELMORICK_ARCH})
+elseif(CMAKE_CROSSCOMPILING)
+  message(FATAL_ERROR "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}: set VELMORICK_DEB_ARCHITECTURE")
+else()
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE architecture
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endif()
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_GENERATOR DEB)
+set(VELMORICK_DEB_ARCHITECTURE ${architecture} CACHE STRING "The Architecture field of the Debian package")
+
+# The control file; dpkg-deb builds the package (debian/build-deb). The
+# program is linked statically: it depends on no other package.
+string(CONCAT velmorick_description
+  " A console program that asks for seven integers, keeps them in a singly\n"
+  " linked list that is in ascending order at every moment, prints the whole\n"
+  " list after each value in 11-character fields and ends with a closing\n"
+  " line. It reads decimal, based (2 to 16) and exponent forms, and reports\n"
+  " any error on standard error with exit status 1.")
+configure_file(debian/control.in control @ONLY)
+
+# `cmake --build <build> --target deb`: velmorick_<version>_<arch>.deb in the build folder.
+add_custom_target(deb
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/debian/build-deb ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}
+  VERBATIM)
+add_dependencies(deb velmorick velmorick_1_gz changelog_gz)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A new user's first command on a fresh machine, in a clean clone of HEAD
 # with the installed GoogleTest package hidden: `make run` builds the
-# program alone (no test source, no GoogleTest) and gives the complete run
-# byte for byte on standard output, its one line of its own on standard
-# error. Then a test program builds
-# from GoogleTest's sources there. Hiding the package takes a mount
+# program alone (no test source, no GoogleTest), with no warning made an
+# error, and gives the complete run byte for byte on standard output, its
+# one line of its own on standard error. Then a test program builds from
+# GoogleTest's sources there, in a check's configuration (warnings are
+# errors). Hiding the package takes a mount
 # namespace, so this runs as root only.
 set -uo pipefail
 
@@ -47,6 +48,11 @@ cp "$tmp/complete.in" "$tmp/make_run.in"
 check "make run: its line on standard error, the complete run byte for byte on standard output" \
   gives_run make_run 0 without_package env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS make run
 check "make run compiles no test source and no GoogleTest" no_test_object
+no_warning_is_an_error() { ! grep -E -- '-Werror( |$)' "$tmp"/clone/build/release/src/CMakeFiles/*/flags.make; }
+check "make run turns no warning into an error" no_warning_is_an_error
+
+# From here on a check's build: warnings are errors.
+check "the checks' configure" without_package cmake -S . -B build/release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
 check "a test program builds from GoogleTest's sources" \
   without_package cmake --build build/release --target dialogue_tests -- --no-print-directory

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks both ways of installing the program from a built tree:
 #   cmake --install: bin/velmorick and share/man/man1/velmorick.1.gz;
-#   cpack -G DEB: the package's metadata and files, Debian's documents made
-#   from the sources, and lintian's verdict (no error, no warning, every
-#   override with its reason); unpacked with dpkg -x, its program gives the
-#   complete run byte for byte and its manual page renders without a warning.
+#   the Debian package (packaging/debian/build-deb): its metadata and files,
+#   Debian's documents made from the sources, and lintian's verdict (no
+#   error, no warning, every override with its reason); unpacked with
+#   dpkg -x, its program gives the complete run byte for byte, its manual
+#   page renders without a warning, and its program carries the hardening
+#   (tests/package/check_hardening.sh).
 #
 #   tests/package/check_package.sh [build folder, default build/release]
 # A cross build's package: VELMORICK_PACKAGE_ARCHITECTURE names its Debian
@@ -62,9 +64,9 @@ check "installed manual page is gzip -9n of doc/velmorick.1" \
 check "installed manual page renders cleanly" renders_cleanly "$tmp/prefix/share/man/man1/velmorick.1.gz"
 check "man velmorick finds the installed page" man_finds_the_page "$tmp/prefix/share/man"
 
-# --- cpack -G DEB --------------------------------------------------------------
+# --- the Debian package ----------------------------------------------------------
 
-check "cpack -G DEB builds the package" cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/deb"
+check "dpkg-deb builds the package" "$root/packaging/debian/build-deb" "$build" "$tmp/deb"
 deb="$(find "$tmp/deb" -maxdepth 1 -name 'velmorick_*.deb' | head -n 1)"
 
 field_is() {  # field, expected value (an extended regular expression)
@@ -95,19 +97,27 @@ lintian_passes() {
 }
 check "lintian: no error and no warning" lintian_passes
 
-# Each override in use, with the reason written above it.
+# Each override in use, with the reason written above it. lintian takes a
+# static-pie program for a shared library without its dependencies.
+if grep -q '^VELMORICK_HARDENING_LINK_FLAGS:INTERNAL=.*-static-pie' "$build/CMakeCache.txt"; then
+  static_tag=shared-library-lacks-prerequisites
+else
+  static_tag=statically-linked-binary
+fi
 overrides_have_reasons() {
   lintian --show-overrides "$deb" 2>/dev/null >"$tmp/overrides"
   cat "$tmp/overrides"
-  grep -q '^O: velmorick: statically-linked-binary \[usr/bin/velmorick\]$' "$tmp/overrides" || return 1
+  grep -qx "O: velmorick: $static_tag \\[usr/bin/velmorick\\]" "$tmp/overrides" || return 1
   awk '/^O: / && previous !~ /^N: ./ { bare = 1 } { previous = $0 } END { exit bare }' "$tmp/overrides"
 }
-check "lintian override of the static link, with its reason" overrides_have_reasons
+check "lintian override of the static link ($static_tag), with its reason" overrides_have_reasons
 
 check "dpkg -x unpacks the package" dpkg -x "$deb" "$tmp/root"
 docs="$tmp/root/usr/share/doc/velmorick"
 check "unpacked usr/bin/velmorick gives the complete run" complete_run launched "$tmp/root/usr/bin/velmorick"
 check "unpacked usr/bin/velmorick reports bad input" bad_input_run launched "$tmp/root/usr/bin/velmorick"
+check "unpacked usr/bin/velmorick carries the hardening" \
+  "$root/tests/package/check_hardening.sh" "$tmp/root/usr/bin/velmorick" "$build"
 check "unpacked manual page is gzip -9n of doc/velmorick.1" \
   gzipped_from "$tmp/root/usr/share/man/man1/velmorick.1.gz" "$root/doc/velmorick.1"
 check "unpacked manual page renders cleanly" renders_cleanly "$tmp/root/usr/share/man/man1/velmorick.1.gz"

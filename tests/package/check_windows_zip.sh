@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the Windows zip of a cross build: `cpack -G ZIP` makes
+# Checks the Windows zip of a cross build: packaging/windows/build-zip makes
 # velmorick-<version>-win64.zip of the project's version, holding
 # velmorick.exe, LICENSE.txt and README.txt in one folder; the text files
 # have CR LF line ends, and the unzipped program gives the complete run and
@@ -28,8 +28,8 @@ for run in complete bad; do
   done
 done
 
-check "cpack -G ZIP builds the zip" cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$tmp/zip"
 name="velmorick-$version-win64"
+check "zip builds the zip" "$root/packaging/windows/build-zip" "$build" "$name" "$tmp/zip"
 zip="$tmp/zip/$name.zip"
 check "the zip is named $name.zip" test -f "$zip"
 

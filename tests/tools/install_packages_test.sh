@@ -57,6 +57,6 @@ check "not root: the exact command, nothing installed" 1000 "wine64 in-no-leg" "
 Install them, then run the same command again:
   sudo apt-get install -y --no-install-recommends wine64"
 check "an unknown leg" 0 "" "nonsense" 2 "" \
-  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows qemu armel armhf arm64 i386 mips64el mipsel ppc64el s390x riscv64 fresh docs bench)"
+  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows qemu armel armhf arm64 i386 mips64el mipsel ppc64el s390x riscv64 fresh docs release bench)"
 
 [ "$failures" -eq 0 ]

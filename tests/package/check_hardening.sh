@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Checks that a built Linux program carries the hardening it was built
+# with, from its ELF headers: static (no interpreter, no library needed),
+# a non-executable stack, a read-only segment after relocation
+# (GNU_RELRO), and, where the build linked it -static-pie, position-
+# independent (PIE) with every relocation done at start (BIND_NOW). The
+# program may be stripped, as the packaged one is; the build folder it came
+# from shows the rest: every object of the program's own code compiled
+# with the stack protector and _FORTIFY_SOURCE, and the stack protector's
+# check called from them.
+#
+#   tests/package/check_hardening.sh <program> <build folder>
+# shellcheck source=tests/package/checks.sh
+. "$(dirname "$0")/checks.sh" "$2"
+program="$1"
+
+readelf -hlW "$program" >"$tmp/headers" 2>&1 || {
+  cat "$tmp/headers"
+  exit 1
+}
+readelf -dW "$program" >"$tmp/dynamic" 2>&1
+
+static_pie=no
+grep -q '^VELMORICK_HARDENING_LINK_FLAGS:INTERNAL=.*-static-pie' "$build/CMakeCache.txt" && static_pie=yes
+
+segment() {  # program header type, then its flags exactly (RW, R, ...)
+  local flags
+  grep -E "^ +$1 " "$tmp/headers" || { echo "no $1 segment"; return 1; }
+  # The flags stand between the six fields before them and the alignment.
+  flags="$(grep -E "^ +$1 " "$tmp/headers" | awk '{ $1 = $2 = $3 = $4 = $5 = $6 = $NF = ""; gsub(/ /, ""); print }')"
+  [ "$flags" = "$2" ] || { echo "flags $flags, not $2"; return 1; }
+}
+no_segment() { ! grep -E "^ +$1 " "$tmp/headers"; }
+no_library_needed() { ! grep -F '(NEEDED)' "$tmp/dynamic"; }
+file_type_is() { grep -E "^ +Type: +$1 " "$tmp/headers"; }
+dynamic_flag() { grep -E "\\((FLAGS|FLAGS_1)\\) +(Flags: )?.*\\<$1\\>" "$tmp/dynamic"; }
+
+check "static: no program interpreter" no_segment INTERP
+check "static: no library needed" no_library_needed
+check "non-executable stack (GNU_STACK RW)" segment GNU_STACK RW
+check "read-only after relocation (GNU_RELRO)" segment GNU_RELRO R
+if [ "$static_pie" = yes ]; then
+  check "position-independent (ELF type DYN)" file_type_is DYN
+  check "position-independent (FLAGS_1 PIE)" dynamic_flag PIE
+  check "relocated at start (BIND_NOW)" dynamic_flag BIND_NOW
+else
+  echo "note: the build has no -static-pie (its C library has no rcrt1.o): static, not position-independent"
+  check "static, not position-independent (ELF type EXEC)" file_type_is EXEC
+fi
+
+# The program's own objects: the library of everything but the entry
+# routine, the heap and the last-chance handler, and those three.
+objects=()
+while IFS= read -r -d '' o; do objects+=("$o"); done < <(find "$build/src" -name '*.o' -print0)
+every_compile_has() {  # flag: in the compile flags of every target of the program
+  local flags found=0
+  for flags in "$build"/src/CMakeFiles/*/flags.make; do
+    found=1
+    grep -E "^CXX_FLAGS = .* $1( |\$)" "$flags" >/dev/null || { echo "not in $flags"; return 1; }
+  done
+  [ "$found" -eq 1 ]
+}
+calls_stack_check() {
+  local o n=0
+  for o in "${objects[@]}"; do
+    nm -u "$o" | grep -qw __stack_chk_fail && n=$((n + 1))
+  done
+  echo "$n of ${#objects[@]} objects call __stack_chk_fail"
+  [ "$n" -gt 0 ]
+}
+check "the program's objects are built" test "${#objects[@]}" -gt 0
+check "every compile: -fstack-protector-strong" every_compile_has -fstack-protector-strong
+check "every compile: -D_FORTIFY_SOURCE" every_compile_has '-D_FORTIFY_SOURCE=[1-3]'
+check "the stack protector's check is called" calls_stack_check
+
+tally "hardening of $(basename "$program")"

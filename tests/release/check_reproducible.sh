@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The release is reproducible: two `make release` runs of the amd64 package,
+# the Windows zip and the source tarball, from two clones of HEAD in
+# different folders, one after the other, with another umask and time zone
+# each, give the same SHA256SUMS. Each artifact's files are dated the
+# release's date and owned by 0/0, and no artifact holds the folder it was
+# built in. When the sums differ and diffoscope is installed, it shows the
+# first difference; otherwise cmp names the first differing byte.
+#   tests/release/check_reproducible.sh
+# shellcheck source=tests/support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
+jobs="${JOBS:-$(nproc)}"
+epoch="$("$root/packaging/source-date-epoch")"
+# Both clones take the commit that HEAD is now; a release is made from a commit.
+commit="$(git -C "$root" rev-parse HEAD)"
+first="$tmp/first/velmorick"
+second="$tmp/elsewhere/a/longer/path/velmorick-second"
+
+release_in() {  # clone folder, umask, time zone
+  git clone -q "$root" "$1" && git -C "$1" checkout -q "$commit" || return 1
+  (cd "$1" && umask "$2" && TZ="$3" env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS \
+    make release LINUX_ARCHES=amd64 JOBS="$jobs" >"$1.log" 2>&1) || { tail -n 30 "$1.log"; return 1; }
+}
+check "a release in $first (umask 022, UTC)" release_in "$first" 022 UTC0
+# Another second at least, so that a date taken from the clock would differ.
+sleep 2
+check "a release in $second (umask 077, UTC+05:45)" release_in "$second" 077 Asia/Kathmandu
+
+artifacts_are() {
+  (cd "$first/build/dist" && LC_ALL=C ls) >"$tmp/artifacts"
+  printf '%s\n' SHA256SUMS velmorick-*.tar.gz velmorick-*-win64.zip velmorick_*_amd64.deb >"$tmp/expected"
+  # The names' versions are the build's: compare the shapes.
+  sed -E 's/[0-9]+\.[0-9]+\.[0-9]+/V/' "$tmp/artifacts" | LC_ALL=C sort >"$tmp/got"
+  printf '%s\n' SHA256SUMS velmorick-V-win64.zip velmorick-V.tar.gz velmorick_V_amd64.deb | LC_ALL=C sort |
+    diff - "$tmp/got"
+}
+check "the release: the package, the zip, the tarball and SHA256SUMS" artifacts_are
+check "SHA256SUMS verifies the release" sh -c "cd '$first/build/dist' && sha256sum --quiet -c SHA256SUMS"
+
+same_sums() {
+  cmp "$first/build/dist/SHA256SUMS" "$second/build/dist/SHA256SUMS" && return 0
+  diff "$first/build/dist/SHA256SUMS" "$second/build/dist/SHA256SUMS"
+  local a f
+  for a in "$first"/build/dist/velmorick*; do
+    f="$(basename "$a")"
+    cmp -s "$a" "$second/build/dist/$f" && continue
+    if command -v diffoscope >/dev/null; then
+      diffoscope "$a" "$second/build/dist/$f" | head -n 60
+    else
+      cmp "$a" "$second/build/dist/$f"
+    fi
+    return 1
+  done
+  return 1
+}
+check "both releases give the same SHA256SUMS" same_sums
+
+# Listings of every file: owner, date. tar and dpkg-deb name the owner
+# root/root or 0/0; zip keeps no owner (-X).
+dated_the_release() {  # listing of "owner date" lines
+  local want
+  want="$(TZ=UTC0 date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')"
+  awk -v want="$want" '$1 !~ /^(0\/0|root\/root)$/ || $2 " " $3 != want { print "not 0/0 at " want ": " $0; bad = 1 }
+    END { exit bad }'
+}
+deb_dates() {
+  dpkg-deb --fsys-tarfile "$first"/build/dist/velmorick_*_amd64.deb |
+    TZ=UTC0 tar -tv --full-time | awk '{ print $2, $4, substr($5, 1, 8), $6 }' | dated_the_release
+}
+tarball_dates() {
+  TZ=UTC0 tar -tvzf "$first"/build/dist/velmorick-*.tar.gz --full-time | awk '{ print $2, $4, substr($5, 1, 8), $6 }' |
+    dated_the_release
+}
+zip_dates() {  # the zip's dates are UTC: build-zip wrote them so
+  unzip -Z -T "$first"/build/dist/velmorick-*-win64.zip | awk '/^-/ { print "0/0", $7, $9 }' |
+    sed -E 's/ ([0-9]{4})([0-9]{2})([0-9]{2})\.([0-9]{2})([0-9]{2})([0-9]{2})/ \1-\2-\3 \4:\5:\6/' | dated_the_release
+}
+check "the .deb: every file of 0/0, dated the release's date" deb_dates
+check "the tarball: every file of 0/0, dated the release's date" tarball_dates
+check "the zip: every file dated the release's date" zip_dates
+
+no_build_folder() {  # no artifact, unpacked, names the clone it was built in
+  local unpacked="$tmp/unpacked"
+  mkdir -p "$unpacked/deb" "$unpacked/zip" "$unpacked/src"
+  dpkg -x "$first"/build/dist/velmorick_*_amd64.deb "$unpacked/deb" &&
+    unzip -q "$first"/build/dist/velmorick-*-win64.zip -d "$unpacked/zip" &&
+    tar -xzf "$first"/build/dist/velmorick-*.tar.gz -C "$unpacked/src" || return 1
+  find "$unpacked/deb/usr/share" -name '*.gz' -exec gunzip {} +
+  ! grep -r -a -l -F -e "$first" -e "$tmp" "$unpacked"
+}
+check "no artifact holds the folder it was built in" no_build_folder
+
+tally check-reproducible
