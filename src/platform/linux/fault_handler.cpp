@@ -43,16 +43,17 @@ volatile std::sig_atomic_t handling_fault = 0;
 // The probe for a readable byte loads it; a fault of that load comes back
 // into the handler (SA_NODEFER), which jumps back to the probe. The jump
 // buffer is written by one invocation of the handler and read by the one
-// nested in it: probing publishes it.
+// nested in it: probing publishes it. A word, not a bool: RISC-V and ARMv5
+// have no lock-free atomic of a byte.
 sigjmp_buf probe_return;
-std::atomic<bool> probing{false};
-static_assert(handler_shareable<bool>);
+std::atomic<int> probing{0};
+static_assert(handler_shareable<int>);
 
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
 void SEH_error_handler(int signo, siginfo_t* info, void* context) {
   clear_alignment_check();
-  if (probing.load(std::memory_order_acquire)) siglongjmp(probe_return, 1);  // the byte may not be read
+  if (probing.load(std::memory_order_acquire) != 0) siglongjmp(probe_return, 1);  // the byte may not be read
   if (handling_fault != 0) _exit(1);  // a fault on the failure path itself
   handling_fault = 1;
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
@@ -92,12 +93,12 @@ fault_code classify_code(int signo, int si_code) {
 // volatile, so it is made, and made here.
 bool readable_byte(std::uintptr_t at) {
   if (sigsetjmp(probe_return, 0) != 0) {
-    probing.store(false, std::memory_order_relaxed);
+    probing.store(0, std::memory_order_relaxed);
     return false;
   }
-  probing.store(true, std::memory_order_release);
+  probing.store(1, std::memory_order_release);
   (void)*reinterpret_cast<const volatile unsigned char*>(at);
-  probing.store(false, std::memory_order_relaxed);
+  probing.store(0, std::memory_order_relaxed);
   return true;
 }
 
