@@ -60,13 +60,21 @@ every_compile_has() {  # flag: in the compile flags of every target of the progr
   done
   [ "$found" -eq 1 ]
 }
+# With link-time optimisation the objects hold no code, only the
+# compiler's intermediate form: then the program's own functions, in the
+# build's unstripped program, are read instead.
+objdump_tool="$(sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p' "$build/CMakeCache.txt")"
 calls_stack_check() {
   local o n=0
   for o in "${objects[@]}"; do
-    nm -u "$o" | grep -qw __stack_chk_fail && n=$((n + 1))
+    nm -u "$o" 2>/dev/null | grep -qw __stack_chk_fail && n=$((n + 1))
   done
   echo "$n of ${#objects[@]} objects call __stack_chk_fail"
-  [ "$n" -gt 0 ]
+  [ "$n" -gt 0 ] && return 0
+  "${objdump_tool:-objdump}" -d -C --no-show-raw-insn "$build/src/velmorick" | awk '
+    /^[0-9a-f]+ <.*>:$/ { own = index($0, "velmorick::") > 0 }
+    own && /<__stack_chk_fail(@plt)?>/ { n++ }
+    END { print n + 0 " calls in the linked program'"'"'s own functions"; exit !(n > 0) }'
 }
 check "the program's objects are built" test "${#objects[@]}" -gt 0
 check "every compile: -fstack-protector-strong" every_compile_has -fstack-protector-strong
