@@ -43,7 +43,9 @@ elseif(VELMORICK_HARDEN)
       list(APPEND compile_flags -fcf-protection)
     endif()
   endif()
-  list(APPEND link_flags -Wl,-z,relro -Wl,-z,now)
+  # A non-executable stack said outright: MIPS objects do not say it of
+  # themselves, so its links would otherwise make the stack executable.
+  list(APPEND link_flags -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
 
   set(CMAKE_REQUIRED_FLAGS -fPIE)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
