@@ -79,7 +79,7 @@ calls_stack_check() {
   fi
   "${objdump_tool:-objdump}" -d -C --no-show-raw-insn "$build/src/velmorick" | awk '
     /^[0-9a-f]+ <.*>:$/ { own = index($0, "velmorick::") > 0 }
-    own && /<__stack_chk_fail(@plt)?>/ { n++ }
+    own && /<__stack_chk_fail(@plt)?(\+0x[0-9a-f]+)?>/ { n++ }
     END { print n + 0 " calls in the linked program'"'"'s own functions"; exit !(n > 0) }'
 }
 check "the program's objects are built" test "${#objects[@]}" -gt 0
