@@ -261,8 +261,8 @@ constexpr fault_row fault_rows[] = {
     // MIPS has a signed add that traps on overflow.
     {"integer_overflow", linux_mips, "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
     // Wine clears the alignment-check flag and retries the load, qemu's x86
-    // has no alignment check; IBM Z reports a misaligned interlocked update
-    // as a specification exception, SIGILL.
+    // has no alignment check; IBM Z refuses a misaligned interlocked update
+    // as an invalid operand, SIGILL.
     {"misaligned", linux_x86_64 | linux_aarch64 | linux_arm | linux_mips | linux_ppc64le | linux_riscv64,
      "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
     {"misaligned", linux_s390x, "PROGRAM_ERROR", "unhandled signal"},

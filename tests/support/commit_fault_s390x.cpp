@@ -11,9 +11,9 @@ int load_word(const void* address) {
 }
 
 // divide_by_zero, misaligned, breakpoint, illegal_instruction,
-// privileged_instruction. User code cannot single-step itself. A misaligned
-// interlocked update is a specification exception, which arrives as
-// SIGILL: it is no misalignment of the fault table.
+// privileged_instruction. User code cannot single-step itself. The
+// processor refuses a misaligned interlocked update as an invalid operand,
+// which arrives as SIGILL: it is no misalignment of the fault table.
 void commit_machine_fault(std::string_view name) {
   volatile long zero = 0;
   alignas(8) static char buffer[16];
