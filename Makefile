@@ -150,6 +150,7 @@ check: check-docs
 
 check-docs: packages-docs build
 	$(CTEST) --test-dir $(RELEASE) -L docs
+	tests/kernel/fault_table.py check amd64
 	bench/figures check
 
 bench-page: packages-bench
