@@ -61,8 +61,9 @@ void SEH_error_handler(int signo, siginfo_t* info, void* context) {
   auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   fault_code code = fault_code::other;
   if (!read_unnamed_fault(signo, info->si_code, context, readable_byte, code, address)) {
-    const bool overflow = signo == SIGSEGV && is_stack_overflow(address, interrupted_stack_pointer(context),
-                                                                main_stack_top.load(std::memory_order_relaxed));
+    const bool overflow =
+        signo == SIGSEGV && is_stack_overflow(address, interrupted_stack_pointer(context),
+                                              main_stack_top.load(std::memory_order_relaxed));
     code = classify_signal(signo, info->si_code, overflow);
   }
   const fault_error error =

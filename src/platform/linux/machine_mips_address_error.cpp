@@ -4,26 +4,30 @@ namespace velmorick {
 
 namespace {
 
-// The bytes a load or store of this major opcode accesses: 0 for one that
-// is no access, 1 for the byte accesses and the unaligned pairs (lwl, lwr,
-// ldl, ldr, swl, swr, sdl, sdr), which any address suits.
+// The loads and stores by major opcode, and the bytes each accesses. The
+// unaligned pairs (lwl, lwr, ldl, ldr, swl, swr, sdl, sdr) count as byte
+// accesses: any address suits them.
+struct access {
+  std::uint32_t opcode;
+  unsigned size;
+};
+constexpr access accesses[] = {
+    {0x20, 1}, {0x24, 1}, {0x28, 1},             // lb lbu sb
+    {0x22, 1}, {0x26, 1}, {0x2a, 1}, {0x2e, 1},  // lwl lwr swl swr
+    {0x1a, 1}, {0x1b, 1}, {0x2c, 1}, {0x2d, 1},  // ldl ldr sdl sdr
+    {0x21, 2}, {0x25, 2}, {0x29, 2},             // lh lhu sh
+    {0x23, 4}, {0x27, 4}, {0x2b, 4},             // lw lwu sw
+    {0x30, 4}, {0x38, 4}, {0x31, 4}, {0x39, 4},  // ll sc lwc1 swc1
+    {0x37, 8}, {0x3f, 8}, {0x34, 8}, {0x3c, 8},  // ld sd lld scd
+    {0x35, 8}, {0x3d, 8},                        // ldc1 sdc1
+};
+
+// 0 for an instruction that is no load or store.
 unsigned access_size(std::uint32_t instruction) {
-  switch (instruction >> 26) {
-    case 0x20: case 0x24: case 0x28:                      // lb lbu sb
-    case 0x22: case 0x26: case 0x2a: case 0x2e:           // lwl lwr swl swr
-    case 0x1a: case 0x1b: case 0x2c: case 0x2d:           // ldl ldr sdl sdr
-      return 1;
-    case 0x21: case 0x25: case 0x29:                      // lh lhu sh
-      return 2;
-    case 0x23: case 0x27: case 0x2b: case 0x30: case 0x38:  // lw lwu sw ll sc
-    case 0x31: case 0x39:                                 // lwc1 swc1
-      return 4;
-    case 0x37: case 0x3f: case 0x34: case 0x3c:           // ld sd lld scd
-    case 0x35: case 0x3d:                                 // ldc1 sdc1
-      return 8;
-    default:
-      return 0;
+  for (const access& a : accesses) {
+    if (a.opcode == instruction >> 26) return a.size;
   }
+  return 0;
 }
 
 // Whether the instruction has a delay slot: the jumps, the branches and

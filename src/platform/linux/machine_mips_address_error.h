@@ -20,8 +20,8 @@ struct mips_interrupted_state {
 };
 
 struct mips_address_error {
-  fault_code code;            // other where the state does not tell
-  std::uintptr_t address;     // of the access (or fetch) that faulted
+  fault_code code;         // other where the state does not tell
+  std::uintptr_t address;  // of the access (or fetch) that faulted
 };
 
 mips_address_error read_mips_address_error(const mips_interrupted_state& state);

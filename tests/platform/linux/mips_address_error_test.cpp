@@ -12,7 +12,8 @@ namespace {
 
 // An I-type instruction: major opcode, base register, target register,
 // offset.
-constexpr std::uint32_t i_type(std::uint32_t opcode, std::uint32_t base, std::uint32_t rt, std::int16_t offset) {
+constexpr std::uint32_t i_type(std::uint32_t opcode, std::uint32_t base, std::uint32_t rt,
+                               std::int16_t offset) {
   return opcode << 26 | base << 21 | rt << 16 | static_cast<std::uint16_t>(offset);
 }
 constexpr std::uint32_t ll = 0x30, lw = 0x23, ld = 0x37, lb = 0x20, sh = 0x29, beq = 0x04;
@@ -44,11 +45,12 @@ TEST(mips_address_error, is_read_from_the_instruction_and_its_base_register) {
        fault_code::datatype_misalignment, 0x10003},
       {"byte load: never misaligned", 0x400100, true, i_type(lb, a0, t0, 3), 0, 0x80000000,
        fault_code::access_violation, 0x80000003},
-      {"in the delay slot of a branch", 0x400100, true, i_type(beq, a0, t0, 3), i_type(ll, a0, t0, 2), 0x10000,
-       fault_code::datatype_misalignment, 0x10002},
+      {"in the delay slot of a branch", 0x400100, true, i_type(beq, a0, t0, 3), i_type(ll, a0, t0, 2),
+       0x10000, fault_code::datatype_misalignment, 0x10002},
       {"in the delay slot of a return", 0x400100, true, jr_ra, i_type(lw, a0, t0, 8), 0x80000000,
        fault_code::access_violation, 0x80000008},
-      {"a jump to a misaligned address", 0x400102, false, 0, 0, 0, fault_code::datatype_misalignment, 0x400102},
+      {"a jump to a misaligned address", 0x400102, false, 0, 0, 0, fault_code::datatype_misalignment,
+       0x400102},
       {"a jump to an address that cannot be read", 0x80000000, false, 0, 0, 0, fault_code::access_violation,
        0x80000000},
       {"no access at all", 0x400100, true, add_v0_a0_a1, 0, 0, fault_code::other, 0},
