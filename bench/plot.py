@@ -30,7 +30,7 @@ def script(machine, rows, output):
         f'set output "{output}"',
         "set logscale xy",
         "set grid",
-        "set key top left",
+        "set key bottom right",
         'set xlabel "input (MiB)"',
         "set xtics (" + ", ".join(f'"{s}" {s}' for s in sizes) + ")",
         f"set xrange [{sizes[0] / 2:g}:{sizes[-1] * 2:g}]",
