@@ -113,7 +113,7 @@ def render(machine, rows):
     for kind in LONG_INPUTS:
         for size in sizes:
             name = long_input(kind, size)
-            label = f"a byte of one field of {size} MiB '0'" if kind == "field" else f"a byte of {size} Mi blank lines"
+            label = "a byte of " + (f"one field of {size} MiB '0'" if kind == "field" else f"{size} Mi blank lines")
             t.row(label, f"{name}, instructions a byte", f"{name}, instructions a byte, read loop",
                   f"{name}, instructions a byte, against the read loop")
 
