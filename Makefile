@@ -141,9 +141,11 @@ check-arch-%: build-arch-%
 # --- The pages -----------------------------------------------------------------
 # The examples of the README and the manual page, read from the pages and run
 # against build/release's program (tests/docs, ctest label docs), the checker
-# of the figures against doctored pages, then the figures of
-# doc/performance.md against a fresh benchmark run (bench/figures check).
-# `make bench-page` writes a full run's table into the page.
+# of the figures against doctored pages, then doc/performance.md, its data
+# and its plot against each other and against a fresh benchmark run of the
+# 1 MiB inputs (bench/figures check). `make bench-page` writes a full run's
+# data into doc/performance.jsonl, and the page's table and its plot
+# doc/performance-scaling.svg from it.
 .PHONY: check-docs bench-page
 
 check: check-docs
@@ -162,8 +164,9 @@ bench-page: packages-bench
 # unpacked, its program gives the complete run, carries the hardening, and
 # its manual page renders cleanly); the
 # Windows zip is checked by check-windows. `make bench` measures
-# the Release program against its cost floor (its table's last line says how
-# long it took) and is not part of `make check`.
+# the Release program against its cost floor (bench/bench: it says how long it
+# will take, a line per measurement, the data in build/bench/results.jsonl,
+# then the table) and is not part of `make check`.
 .PHONY: check-package bench
 
 check: check-package
@@ -172,7 +175,7 @@ check-package: packages-package build
 	tests/package/check_package.sh $(RELEASE)
 
 bench: packages-bench
-	bench/run
+	bench/bench
 
 # ---------------------------------------------------------------------------
 # Fuzzing, static analysis and coverage; make check runs the first two too.

@@ -20,10 +20,9 @@ namespace {
 using testing::report;
 
 const std::string complete_input = "5\n3\n9\n3\n-2\n7\n0\n";
-const std::string bad_integer =
-    report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18");
-const std::string end_of_input = report("QEL.IO_EXCEPTIONS.END_ERROR", "a-textio:409");
-const std::string write_failed = report("QEL.IO_EXCEPTIONS.DEVICE_ERROR", "s-fileio:1083");
+const std::string bad_integer = golden_data_error;
+const std::string end_of_input = golden_end_error;
+const std::string write_failed = golden_device_error;
 
 e2e_case run_of(std::string name, std::string input, std::string out, std::string err, int status) {
   e2e_case c;
