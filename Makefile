@@ -33,14 +33,18 @@ build: packages-build packages-tests
 	@cmake --build $(RELEASE) -j $(JOBS) -- --no-print-directory
 
 # Every leg's packages first, so that a missing one stops `make check` before
-# anything is built; each leg also asks for its own when run alone.
+# anything is built; each leg also asks for its own when run alone. Under
+# `make check` each leg's step waits for the one of every leg, so that even
+# `make -j check` installs once, before anything else runs.
+INSTALL_PACKAGES ?= tools/install-packages
+
 check: packages
 
 packages:
-	@tools/install-packages
+	@$(INSTALL_PACKAGES)
 
-packages-%:
-	@tools/install-packages $*
+packages-%: $(if $(filter check,$(MAKECMDGOALS)),packages)
+	@$(INSTALL_PACKAGES) $*
 
 check: check-release check-sanitize
 
