@@ -20,12 +20,13 @@ CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 run: program
 	@$(RELEASE)/src/velmorick
 
-# The program's own target only: no test source and no GoogleTest. The
-# build's progress goes to a log; its errors come through in full.
+# The program's own target and its gzipped manual page only, what
+# `cmake --install` installs: no test source and no GoogleTest. The build's
+# progress goes to a log; its errors come through in full.
 program:
 	@echo "Building $(RELEASE)/src/velmorick" >&2
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick >$(RELEASE)/program-build.log
+	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick velmorick_1_gz >$(RELEASE)/program-build.log
 
 # Everything of the Release build: the program, its test programs, the probe.
 build: packages-build packages-tests
@@ -65,7 +66,6 @@ PREFIX ?= /usr/local
 INSTALLED := $(DESTDIR)$(PREFIX)/bin/velmorick $(DESTDIR)$(PREFIX)/share/man/man1/velmorick.1.gz
 
 install: program
-	@cmake --build $(RELEASE) --target velmorick_1_gz >>$(RELEASE)/program-build.log
 	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
 
 uninstall:
