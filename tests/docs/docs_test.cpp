@@ -7,8 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,7 +46,9 @@ const page_check page_checks[] = {
     {"manual_examples", "doc/velmorick.1",
      [](const std::string& t) { return manual_example_problems(t, built); }},
     {"manual_reports", "doc/velmorick.1",
-     [](const std::string& t) { return report_list_problems(page("doc/using.md"), t, page("doc/failure.md")); }},
+     [](const std::string& t) {
+       return report_list_problems(page("doc/using.md"), t, page("doc/failure.md"));
+     }},
     {"guide_reports_in_the_manual", "doc/using.md",
      [](const std::string& t) {
        return report_list_problems(t, page("doc/velmorick.1"), page("doc/failure.md"));
@@ -185,24 +187,29 @@ struct doctored_fact {
 
 const doctored_fact doctored_facts[] = {
     {"link_to_a_missing_page", "links", "README.md", "(doc/testing.md)", "(doc/testng.md)"},
-    {"link_to_a_missing_anchor", "links", "doc/building.md", "packaging.md#hardened", "packaging.md#hardening"},
+    {"link_to_a_missing_anchor", "links", "doc/building.md", "packaging.md#hardened",
+     "packaging.md#hardening"},
     {"link_to_a_missing_anchor_of_its_own_page", "links", "doc/faq.md", "](#", "](#no-such-heading-"},
     {"path_missing", "paths", "doc/testing.md", "`tests/e2e/cases.cpp`", "`tests/e2e/case.cpp`"},
     {"path_with_a_placeholder_missing", "paths", "doc/ports.md", "`src/platform/linux/machine_<machine>.cpp`",
      "`src/platform/linux/machines_<machine>.cpp`"},
     {"make_target_missing", "make_targets", "doc/testing.md", "`make check-docs`", "`make check-doc`"},
     {"make_target_in_a_block_missing", "make_targets", "README.md", "make check   #", "make checks   #"},
-    {"make_target_of_a_table_missing", "make_targets", "doc/testing.md", "| `check-fuzz` |", "| `check-fuzzing` |"},
+    {"make_target_of_a_table_missing", "make_targets", "doc/testing.md", "| `check-fuzz` |",
+     "| `check-fuzzing` |"},
     {"block_unmarked", "fenced_blocks", "README.md", "<!-- not run:", "<!-- unmarked:"},
     {"block_run_by_nothing", "fenced_blocks", "README.md", "<!-- run by: readme_session -->",
      "<!-- run by: readme_sessions -->"},
     {"block_not_run_without_a_reason", "fenced_blocks", "doc/faq.md",
-     "<!-- not run: they need the whole Release build, which make check-release makes -->", "<!-- not run:  -->"},
-    {"figure_typed_by_hand", "figures", "doc/packaging.md", "a complete run", "a complete run (72,340 instructions)"},
+     "<!-- not run: they need the whole Release build, which make check-release makes -->",
+     "<!-- not run:  -->"},
+    {"figure_typed_by_hand", "figures", "doc/packaging.md", "a complete run",
+     "a complete run (72,340 instructions)"},
     {"figure_in_the_manual_page", "figures", "doc/velmorick.1", "of 77 characters", "of 777 characters"},
     {"figure_in_a_lintian_override", "figures", "packaging/debian/lintian-overrides.static",
      "complete run costs about", "complete run of some 55,000 instructions costs about"},
-    {"figure_in_a_cmake_comment", "figures", "CMakeLists.txt", "# Link-time optimisation in the Release build,",
+    {"figure_in_a_cmake_comment", "figures", "CMakeLists.txt",
+     "# Link-time optimisation in the Release build,",
      "# Link-time optimisation in the Release build (1,400 instructions),"},
     {"architecture_missing", "architectures", "doc/ports.md", "| `riscv64` |", "| `riscv32` |"},
 };
@@ -232,10 +239,12 @@ INSTANTIATE_TEST_SUITE_P(docs, doctored_fact_page, ::testing::ValuesIn(doctored_
 TEST(check_order, is_the_makefiles) {
   tree t;
   t.check_order = {"packages", "check-release", "check-docs"};
-  const std::string in_order = "| Target | What |\n|---|---|\n| `packages` | a |\n| `check-release` | b |\n"
-                               "| `check-docs` | c |\n";
+  const std::string in_order =
+      "| Target | What |\n|---|---|\n| `packages` | a |\n| `check-release` | b |\n"
+      "| `check-docs` | c |\n";
   EXPECT_TRUE(check_order_problems(in_order, t).empty());
-  const std::string swapped = "| Target | What |\n|---|---|\n| `packages` | a |\n| `check-docs` | c |\n| `check-release` | b |\n";
+  const std::string swapped =
+      "| Target | What |\n|---|---|\n| `packages` | a |\n| `check-docs` | c |\n| `check-release` | b |\n";
   EXPECT_FALSE(check_order_problems(swapped, t).empty());
   EXPECT_FALSE(check_order_problems("| Target | What |\n|---|---|\n| `packages` | a |\n", t).empty());
 }
@@ -245,7 +254,8 @@ TEST(figures_in, are_numbers_of_three_digits_or_more_outside_words_dates_and_ver
       "72,339 instructions, 1.14x, 0.007s and 560 kB; 6.08 a byte; 45 and 7.2; "
       "s390x x86_64 SHA256SUMS 16#80000000# 1_000 0755 -2147483648 velmorick 1.0.0 on 2026-12-17 01:17 "
       "a-textio:1194, 12,5 and 100 or 200.");
-  const std::vector<std::string> expected = {"72339", "1.14", "0.007", "560", "6.08", "2147483648", "1194", "100", "200"};
+  const std::vector<std::string> expected = {"72339",      "1.14", "0.007", "560", "6.08",
+                                             "2147483648", "1194", "100",   "200"};
   EXPECT_EQ(figures, expected);
 }
 

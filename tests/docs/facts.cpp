@@ -18,12 +18,12 @@ bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(
 // Numbers the pages may name that neither the sources nor the benchmark
 // hold as such, each with its reason.
 const std::set<std::string> named_constants = {
-    "2147483647",                       // the largest 32-bit value
-    "1000", "2000", "4080",             // the values of the integer examples 1_000, 2E3, 16#FF#E1
-    "122",                              // the introduction's length
-    "130", "132", "133", "135", "136",  // 128 + a signal's number: a death by that signal
+    "2147483647",                                // the largest 32-bit value
+    "1000",       "2000", "4080",                // the values of the integer examples 1_000, 2E3, 16#FF#E1
+    "122",                                       // the introduction's length
+    "130",        "132",  "133",  "135", "136",  // 128 + a signal's number: a death by that signal
     "139",
-    "900",                              // an example of FUZZ_SECONDS
+    "900",  // an example of FUZZ_SECONDS
 };
 
 std::string without_comments_of_cmake(const std::string& text) {
@@ -90,7 +90,8 @@ std::set<std::string> anchors_of(const std::string& text) {
   for (const auto& line : lines_of(prose)) {
     std::size_t level = 0;
     while (level < line.size() && line[level] == '#') ++level;
-    if (level > 0 && level < line.size() && line[level] == ' ') anchors.insert(anchor_of(line.substr(level + 1)));
+    if (level > 0 && level < line.size() && line[level] == ' ')
+      anchors.insert(anchor_of(line.substr(level + 1)));
   }
   return anchors;
 }
@@ -133,15 +134,15 @@ bool matches_target(const std::string& word, const tree& t) {
   if (t.targets.contains(word)) return true;
   if (has_placeholder(word)) {
     const auto p = pattern_of(word);
-    return std::any_of(t.targets.begin(), t.targets.end(), [&](const auto& target) {
-      return std::regex_match(target, p);
-    });
+    return std::any_of(t.targets.begin(), t.targets.end(),
+                       [&](const auto& target) { return std::regex_match(target, p); });
   }
   return std::any_of(t.targets.begin(), t.targets.end(), [&](const std::string& target) {
     const auto percent = target.find('%');
     return percent != std::string::npos && word.size() > target.size() - 1 &&
            word.compare(0, percent, target, 0, percent) == 0 &&
-           word.compare(word.size() - (target.size() - percent - 1), std::string::npos, target, percent + 1) == 0;
+           word.compare(word.size() - (target.size() - percent - 1), std::string::npos, target,
+                        percent + 1) == 0;
   });
 }
 
@@ -187,7 +188,8 @@ std::vector<std::string> figures_in(const std::string& text) {
     std::string s = it->str();
     while (!s.empty() && (s.back() == '.' || s.back() == ',')) s.pop_back();
     const std::string after = plain.substr(at + s.size(), 4);
-    if (!after.empty() && (std::isalpha(static_cast<unsigned char>(after[0])) || after[0] == '_' || after[0] == '#') &&
+    if (!after.empty() &&
+        (std::isalpha(static_cast<unsigned char>(after[0])) || after[0] == '_' || after[0] == '#') &&
         !std::regex_search(after, unit))
       continue;
     if (std::count(s.begin(), s.end(), '.') >= 2) continue;  // a version
@@ -201,7 +203,8 @@ std::vector<std::string> figures_in(const std::string& text) {
     }
     for (const auto& p : parts) {
       if (p.size() >= 2 && p[0] == '0' && std::isdigit(static_cast<unsigned char>(p[1]))) continue;
-      if (std::count_if(p.begin(), p.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) >= 3)
+      if (std::count_if(p.begin(), p.end(),
+                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) >= 3)
         figures.push_back(p);
     }
   }
@@ -320,7 +323,8 @@ problems link_problems(const std::string& page, const std::string& text, const t
     if (hash == std::string::npos) continue;
     if (fs::path(path).extension() != ".md") {
       found.push_back(page + ": the link " + target + " has an anchor into a file that is not a page");
-    } else if (!anchors_of(path == page ? text : read_file(t.root + "/" + path)).contains(target.substr(hash + 1))) {
+    } else if (!anchors_of(path == page ? text : read_file(t.root + "/" + path))
+                    .contains(target.substr(hash + 1))) {
       found.push_back(page + ": the link " + target + " names no heading of " + path);
     }
   }
@@ -336,10 +340,11 @@ problems path_problems(const std::string& page, const std::string& text, const t
     if (!std::regex_match(span, path_like)) continue;
     if (span.size() > 1 && span.back() == '/') span.pop_back();
     if (!top.contains(span.substr(0, span.find('/')))) continue;
-    const bool exists = has_placeholder(span)
-                            ? std::any_of(t.entries.begin(), t.entries.end(),
-                                          [&, p = pattern_of(span)](const auto& e) { return std::regex_match(e, p); })
-                            : std::binary_search(t.entries.begin(), t.entries.end(), normal(span));
+    const bool exists =
+        has_placeholder(span)
+            ? std::any_of(t.entries.begin(), t.entries.end(),
+                          [&, p = pattern_of(span)](const auto& e) { return std::regex_match(e, p); })
+            : std::binary_search(t.entries.begin(), t.entries.end(), normal(span));
     if (!exists) found.push_back(page + ": `" + span + "` is no file or folder of the tree");
   }
   return found;
@@ -370,14 +375,18 @@ problems make_target_problems(const std::string& page, const std::string& text, 
     table.clear();
   };
   for (const auto& line : lines_of(parts.prose)) {
-    if (starts_with(line, "| Target |")) table = line + "\n";
-    else if (!table.empty() && starts_with(line, "|")) table += line + "\n";
-    else if (!table.empty()) take_table();
+    if (starts_with(line, "| Target |"))
+      table = line + "\n";
+    else if (!table.empty() && starts_with(line, "|"))
+      table += line + "\n";
+    else if (!table.empty())
+      take_table();
   }
   if (!table.empty()) take_table();
   problems found;
   for (const auto& target : named) {
-    if (!matches_target(target, t)) found.push_back(page + ": `make " + target + "` names no target of the Makefile");
+    if (!matches_target(target, t))
+      found.push_back(page + ": `make " + target + "` names no target of the Makefile");
   }
   return found;
 }
@@ -402,8 +411,9 @@ problems fence_problems(const std::string& page, const std::string& text, const 
             found.push_back(page + ":" + std::to_string(number) + ": the block is run by " + m[1].str() +
                             ", which is no make target and no check of the pages");
         } else if (!std::regex_match(before, not_run)) {
-          found.push_back(page + ":" + std::to_string(number) +
-                          ": a block with neither <!-- run by: NAME --> nor <!-- not run: REASON --> before it");
+          found.push_back(
+              page + ":" + std::to_string(number) +
+              ": a block with neither <!-- run by: NAME --> nor <!-- not run: REASON --> before it");
         }
       }
       inside = !inside;
@@ -426,9 +436,10 @@ problems figure_problems(const std::string& page, const std::string& text, const
   problems found;
   for (const auto& f : figures_in(checked)) {
     if (!t.benchmark.contains(f) && !t.constants.contains(f))
-      found.push_back(page + ": " + f +
-                      " is neither a figure of doc/performance.md (the benchmark's output) nor one of the program's "
-                      "own numbers");
+      found.push_back(
+          page + ": " + f +
+          " is neither a figure of doc/performance.md (the benchmark's output) nor one of the program's "
+          "own numbers");
   }
   return found;
 }
@@ -443,7 +454,8 @@ problems architecture_problems(const std::string& ports, const tree& t) {
   std::string want, got;
   for (const auto& a : t.architectures) want += " " + a;
   for (const auto& a : listed) got += " " + a;
-  return {"doc/ports.md's table under \"The architectures\" lists" + got + "; the program is built for" + want};
+  return {"doc/ports.md's table under \"The architectures\" lists" + got + "; the program is built for" +
+          want};
 }
 
 problems check_order_problems(const std::string& testing, const tree& t) {

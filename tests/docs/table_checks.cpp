@@ -51,8 +51,8 @@ void check_integer(const std::string& example, std::int32_t value, const program
   const auto r = e2e::run_program(p.program, o);
   const std::string err = testing::report("QEL.IO_EXCEPTIONS.END_ERROR", "a-textio:409");
   if (r.out != e2e::expected_output({value}) || r.err != err || r.status != 1)
-    found.push_back("integer table: `" + example + "` is not read whole as " + std::to_string(value) +
-                    ": " + first_difference(e2e::expected_output({value}), r.out) + " " + shown(r.err));
+    found.push_back("integer table: `" + example + "` is not read whole as " + std::to_string(value) + ": " +
+                    first_difference(e2e::expected_output({value}), r.out) + " " + shown(r.err));
 }
 
 // A run that provokes a report, and the standard output it leaves.
@@ -150,8 +150,8 @@ problems integer_table_problems(const std::string& readme, const programs& p) {
     const auto examples = code_spans(row[1]);
     const auto values = split(row[2], ", ");
     if (examples.empty() || examples.size() != values.size()) {
-      found.push_back("integer table, " + row[0] + ": " + std::to_string(examples.size()) +
-                      " examples, " + std::to_string(values.size()) + " values");
+      found.push_back("integer table, " + row[0] + ": " + std::to_string(examples.size()) + " examples, " +
+                      std::to_string(values.size()) + " values");
       continue;
     }
     for (std::size_t i = 0; i < examples.size(); ++i) {
@@ -178,8 +178,7 @@ problems report_table_problems(const std::string& readme, const programs& p) {
   for (const auto& r : listed) {
     bool provoked_here = not_provoked.contains(r);
     for (const auto& run : runs) provoked_here = provoked_here || run.report == r;
-    if (!provoked_here)
-      found.push_back("report table: " + line_of(r) + " is a report no run here gives");
+    if (!provoked_here) found.push_back("report table: " + line_of(r) + " is a report no run here gives");
   }
   for (const auto& run : runs) {
     if (!listed.contains(run.report)) {
@@ -189,8 +188,8 @@ problems report_table_problems(const std::string& readme, const programs& p) {
     const auto r = e2e::run_program(run.probe ? p.probe : p.program, run.run);
     const std::string err = testing::report(run.report.name, run.report.message);
     if (r.out != run.out || r.err != err || r.status != 1 || r.term_signal != 0)
-      found.push_back("report table: " + std::string(run.how) + " gives " + shown(r.err) +
-                      " (status " + std::to_string(r.status) + "), not " + line_of(run.report) + " " +
+      found.push_back("report table: " + std::string(run.how) + " gives " + shown(r.err) + " (status " +
+                      std::to_string(r.status) + "), not " + line_of(run.report) + " " +
                       first_difference(run.out, r.out));
   }
   return found;
