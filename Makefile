@@ -115,8 +115,9 @@ check-windows: build-windows
 # qemu. The unit tests, which build GoogleTest from its sources for each
 # architecture, run on UNIT_TEST_ARCHES: a 32-bit, a big-endian and a
 # strict-alignment one.
-LINUX_ARCHES := armel armhf arm64 i386 mips64el mipsel ppc64el s390x riscv64
-UNIT_TEST_ARCHES := i386 mipsel s390x
+# Both lists come from the table of architectures (cmake/architectures.tsv).
+LINUX_ARCHES := $(shell tools/architectures names cross)
+UNIT_TEST_ARCHES := $(shell tools/architectures names cross unit_tests)
 LINUX_E2E := build/linux-e2e
 
 .PHONY: build-arches check-arches linux-e2e

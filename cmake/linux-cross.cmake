@@ -1,11 +1,11 @@
 # Cross build for Linux on one of Debian's architectures, with Debian's
 # cross compiler (g++-<triplet>):
 #   cmake -S . -B build/<arch> -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DVELMORICK_ARCH=<arch>
-# for the architectures of cmake/linux-arches.cmake. The programs are linked
+# for the architectures of cmake/architectures.tsv. The programs are linked
 # statically, so qemu-user runs them without a foreign root file system;
 # CTest runs the test programs under it. The Debian package of the build is
 # of that architecture.
-include(${CMAKE_CURRENT_LIST_DIR}/linux-arches.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
 
 # A toolchain file is read again for every compiler check, where only the
 # variables listed here keep their value.

@@ -266,20 +266,18 @@ constexpr fault_row fault_rows[] = {
     {"misaligned", linux_x86_64 | linux_aarch64 | linux_arm | linux_mips | linux_ppc64le | linux_riscv64,
      "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
     {"misaligned", linux_s390x, "PROGRAM_ERROR", "unhandled signal"},
-    // Only x86 user code can single-step itself; qemu's i386 reports the
-    // trap as a breakpoint (TRAP_BRKPT), the kernel as TRAP_TRACE.
-    {"single_step", linux_x86_64 | windows_x86_64, "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
-    {"single_step", linux_i386, "PROGRAM_ERROR", "unhandled signal"},
+    // Only x86 user code can single-step itself.
+    {"single_step", on_x86, "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
     {"breakpoint", everywhere, "PROGRAM_ERROR", "unhandled signal"},
     {"illegal_instruction", everywhere, "PROGRAM_ERROR", "unhandled signal"},
     // A privileged instruction in user mode: a general protection fault,
-    // which Linux reports as SIGSEGV, on x86; its own code on Windows and
-    // on POWER; an undefined instruction elsewhere, as qemu reports it on
-    // IBM Z too.
+    // which Linux reports as SIGSEGV, on x86; its own code on Windows, on
+    // POWER and on IBM Z; an undefined instruction elsewhere.
     {"privileged_instruction", linux_x86_64 | linux_i386, "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
-    {"privileged_instruction", windows_x86_64 | linux_ppc64le, "PROGRAM_ERROR", "EXCEPTION_PRIV_INSTRUCTION"},
-    {"privileged_instruction", linux_aarch64 | linux_arm | linux_mips | linux_s390x | linux_riscv64,
-     "PROGRAM_ERROR", "unhandled signal"},
+    {"privileged_instruction", windows_x86_64 | linux_ppc64le | linux_s390x, "PROGRAM_ERROR",
+     "EXCEPTION_PRIV_INSTRUCTION"},
+    {"privileged_instruction", linux_aarch64 | linux_arm | linux_mips | linux_riscv64, "PROGRAM_ERROR",
+     "unhandled signal"},
     // No instruction commits these in 64-bit mode, only the dispatcher
     // raises them, or Wine does not deliver them: raised as software
     // exceptions with their code, they take the same way through the
@@ -333,18 +331,15 @@ struct hostile_process {
   hostile_conditions conditions;
 };
 
-// RLIMIT_NOFILE 3: no descriptor beyond the standard streams. Every Linux
-// architecture but x86-64 runs under qemu-user here, which needs one to
-// start (its libraries are opened one at a time) and then holds none, so
-// under it the limit is 4: one descriptor left, too few for a pipe.
-std::vector<hostile_process> hostile_processes(std::string_view platform) {
+// RLIMIT_NOFILE 3: no descriptor beyond the standard streams.
+std::vector<hostile_process> hostile_processes() {
   const std::vector<int> all_fault_signals(std::begin(fault_signals), std::end(fault_signals));
   std::vector<hostile_process> processes(5);
   processes[0].name = "in_a_sandbox_refusing_process_vm_readv_and_pipes";
   processes[0].conditions.refused_calls = answered_with(EPERM, true);
   processes[1].name = "without_process_vm_readv_and_with_no_descriptor_for_a_pipe";
   processes[1].conditions.refused_calls = answered_with(ENOSYS, false);
-  processes[1].conditions.open_files_limit = platform_bit(platform) == linux_x86_64 ? 3 : 4;
+  processes[1].conditions.open_files_limit = 3;
   processes[2].name = "with_process_vm_readv_answering_efault";
   processes[2].conditions.refused_calls = answered_with(EFAULT, false);
   processes[3].name = "with_the_fault_signals_blocked";
@@ -359,7 +354,7 @@ std::vector<hostile_process> hostile_processes(std::string_view platform) {
 std::vector<e2e_case> hostile_process_cases(std::string_view platform) {
   std::vector<e2e_case> cases;
   if ((platform_bit(platform) & on_linux) == 0) return cases;
-  for (const hostile_process& process : hostile_processes(platform)) {
+  for (const hostile_process& process : hostile_processes()) {
     for (const e2e_case& plain : processor_fault_cases(platform)) {
       e2e_case c = plain;
       c.name += std::string("_") + process.name;

@@ -66,8 +66,8 @@ check "not root: the exact command, nothing installed" 1000 "wine64 in-no-leg" "
   "These Debian packages are missing: wine64
 Install them, then run the same command again:
   sudo apt-get install -y --no-install-recommends wine64"
-# The release leg's list spans three lines: a compiler of each is checked.
-check "a list over several lines: every line's packages" 0 \
+# The release leg takes a cross compiler from each row of the table.
+check "the release leg: the cross compiler of every architecture of the table" 0 \
   "zip g++-arm-linux-gnueabihf g++-riscv64-linux-gnu" "release" 0 \
   "apt-get update -q
 apt-get install -y -q --no-install-recommends g++-arm-linux-gnueabihf g++-riscv64-linux-gnu zip" ""
