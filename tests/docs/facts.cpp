@@ -227,7 +227,6 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
   // The Makefile's rules and phony names.
   static const std::regex rule(R"(^([A-Za-z0-9_.%][A-Za-z0-9_.% -]*):([^=]|$))");
   const std::string makefile = read_file(root + "/Makefile");
-  std::string linux_arches;
   for (const auto& line : lines_of(makefile)) {
     std::smatch m;
     if (std::regex_search(line, m, rule)) {
@@ -238,7 +237,6 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
         for (std::string name; phony >> name;) t.targets.insert(name);
       }
     }
-    if (starts_with(line, "LINUX_ARCHES := ")) linux_arches = line.substr(16);
     if (starts_with(line, "check: ")) {
       std::istringstream names(line.substr(7));
       for (std::string name; names >> name;) t.check_order.push_back(name);
@@ -258,23 +256,12 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
   for (const auto& f : figures_in(without_comments_of_cmake(read_file(root + "/CMakeLists.txt"))))
     t.constants.insert(f);
 
-  // The one table of architectures, or until it is there, the Makefile's
-  // list beside the native amd64.
-  const std::string table = root + "/cmake/architectures.tsv";
-  if (fs::exists(table)) {
-    bool header = true;
-    for (const auto& line : lines_of(read_file(table))) {
-      if (line.empty() || line[0] == '#') continue;
-      if (header) {
-        header = false;
-        continue;
-      }
-      t.architectures.push_back(line.substr(0, line.find('\t')));
-    }
-  } else {
-    t.architectures.push_back("amd64");
-    std::istringstream names(linux_arches);
-    for (std::string name; names >> name;) t.architectures.push_back(name);
+  // The one table of architectures: its first column, after its header.
+  bool header = true;
+  for (const auto& line : lines_of(read_file(root + "/cmake/architectures.tsv"))) {
+    if (line.empty() || line[0] == '#') continue;
+    if (!header) t.architectures.push_back(line.substr(0, line.find('\t')));
+    header = false;
   }
   return t;
 }

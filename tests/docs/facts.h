@@ -59,7 +59,7 @@ problems figure_problems(const std::string& page, const std::string& text, const
 std::vector<std::string> figures_in(const std::string& text);
 
 // doc/ports.md's table under "The architectures" lists exactly the
-// architectures the program is built for, in the same order.
+// architectures of cmake/architectures.tsv, in its order.
 problems architecture_problems(const std::string& ports, const tree& t);
 
 // doc/testing.md's first table names what `make check` runs, in the order
