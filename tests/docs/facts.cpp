@@ -102,7 +102,8 @@ std::regex pattern_of(const std::string& word) {
   static const std::regex placeholder(R"(<[^>/]+>|…|\b[A-Z][A-Z0-9]+\b)");
   static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
   std::string pattern;
-  std::sregex_iterator it(word.begin(), word.end(), placeholder), end;
+  std::sregex_iterator it(word.begin(), word.end(), placeholder);
+  const std::sregex_iterator end;
   std::size_t from = 0;
   for (; it != end; ++it) {
     pattern += std::regex_replace(word.substr(from, it->position() - from), special, R"(\$&)");
@@ -250,8 +251,8 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
 
   t.constants = named_constants;
   for (const auto& entry : t.entries) {
-    if (!starts_with(entry, "src/") || fs::is_directory(root + "/" + entry)) continue;
-    for (const auto& f : figures_in(read_file(root + "/" + entry))) t.constants.insert(f);
+    if (!starts_with(entry, "src/") || fs::is_directory(std::string(root) + "/" + entry)) continue;
+    for (const auto& f : figures_in(read_file(std::string(root) + "/" + entry))) t.constants.insert(f);
   }
   for (const auto& f : figures_in(without_comments_of_cmake(read_file(root + "/CMakeLists.txt"))))
     t.constants.insert(f);
@@ -304,15 +305,16 @@ problems link_problems(const std::string& page, const std::string& text, const t
     const std::string file = target.substr(0, hash);
     const std::string path = file.empty() ? page : normal(directory_of(page) + file);
     if (!fs::exists(t.root + "/" + path)) {
-      found.push_back(page + ": the link " + target + " leads to " + path + ", which does not exist");
+      found.push_back(std::string(page) + ": the link " + target + " leads to nothing");
       continue;
     }
     if (hash == std::string::npos) continue;
     if (fs::path(path).extension() != ".md") {
-      found.push_back(page + ": the link " + target + " has an anchor into a file that is not a page");
+      found.push_back(std::string(page) + ": the link " + target +
+                      " has an anchor into a file that is not a page");
     } else if (!anchors_of(path == page ? text : read_file(t.root + "/" + path))
                     .contains(target.substr(hash + 1))) {
-      found.push_back(page + ": the link " + target + " names no heading of " + path);
+      found.push_back(std::string(page) + ": the link " + target + " names no heading of its page");
     }
   }
   return found;
@@ -332,7 +334,7 @@ problems path_problems(const std::string& page, const std::string& text, const t
             ? std::any_of(t.entries.begin(), t.entries.end(),
                           [&, p = pattern_of(span)](const auto& e) { return std::regex_match(e, p); })
             : std::binary_search(t.entries.begin(), t.entries.end(), normal(span));
-    if (!exists) found.push_back(page + ": `" + span + "` is no file or folder of the tree");
+    if (!exists) found.push_back(std::string(page) + ": `" + span + "` is no file or folder of the tree");
   }
   return found;
 }
@@ -373,7 +375,7 @@ problems make_target_problems(const std::string& page, const std::string& text, 
   problems found;
   for (const auto& target : named) {
     if (!matches_target(target, t))
-      found.push_back(page + ": `make " + target + "` names no target of the Makefile");
+      found.push_back(std::string(page) + ": `make " + target + "` names no target of the Makefile");
   }
   return found;
 }
@@ -424,7 +426,7 @@ problems figure_problems(const std::string& page, const std::string& text, const
   for (const auto& f : figures_in(checked)) {
     if (!t.benchmark.contains(f) && !t.constants.contains(f))
       found.push_back(
-          page + ": " + f +
+          std::string(page) + ": " + f +
           " is neither a figure of doc/performance.md (the benchmark's output) nor one of the program's "
           "own numbers");
   }
@@ -438,7 +440,8 @@ problems architecture_problems(const std::string& ports, const tree& t) {
     listed.push_back(spans.empty() ? row.front() : spans.front());
   }
   if (listed == t.architectures) return {};
-  std::string want, got;
+  std::string want;
+  std::string got;
   for (const auto& a : t.architectures) want += " " + a;
   for (const auto& a : listed) got += " " + a;
   return {"doc/ports.md's table under \"The architectures\" lists" + got + "; the program is built for" +
@@ -452,7 +455,8 @@ problems check_order_problems(const std::string& testing, const tree& t) {
     if (!spans.empty()) listed.push_back(spans.front());
   }
   if (listed == t.check_order) return {};
-  std::string want, got;
+  std::string want;
+  std::string got;
   for (const auto& a : t.check_order) want += " " + a;
   for (const auto& a : listed) got += " " + a;
   return {"doc/testing.md's first table lists" + got + "; make check runs" + want};
