@@ -143,9 +143,11 @@ check-arch-%: build-arch-% linux-e2e
 	  tests/package/check_package.sh build/$*
 
 # --- The pages -----------------------------------------------------------------
-# The examples of the README and the manual page, read from the pages and run
-# against build/release's program (tests/docs, ctest label docs), the checker
-# of the figures against doctored pages, then the figures of
+# The examples of the README, the user guide and the manual page, read from
+# the pages and run against build/release's program, and what every page
+# names (links, paths, make targets, fenced blocks, figures, architectures)
+# against the tree (tests/docs, ctest label docs); the checker of the
+# figures against doctored pages, then the figures of
 # doc/performance.md against a fresh benchmark run (bench/figures check).
 # `make bench-page` writes a full run's table into the page.
 .PHONY: check-docs bench-page
