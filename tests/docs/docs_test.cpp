@@ -212,6 +212,8 @@ const doctored_fact doctored_facts[] = {
      "# Link-time optimisation in the Release build,",
      "# Link-time optimisation in the Release build (1,400 instructions),"},
     {"architecture_missing", "architectures", "doc/ports.md", "| `riscv64` |", "| `riscv32` |"},
+    {"architecture_unit_tests", "architectures", "doc/ports.md",
+     "| `s390x` | under qemu-user | under qemu-user |", "| `s390x` | under qemu-user | no |"},
 };
 
 void PrintTo(const doctored_fact& d, std::ostream* os) { *os << d.name; }

@@ -258,11 +258,20 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
     t.constants.insert(f);
 
   // The one table of architectures: its first column, after its header.
-  bool header = true;
+  std::vector<std::string> header;
   for (const auto& line : lines_of(read_file(root + "/cmake/architectures.tsv"))) {
     if (line.empty() || line[0] == '#') continue;
-    if (!header) t.architectures.push_back(line.substr(0, line.find('\t')));
-    header = false;
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    if (header.empty()) {
+      header = fields;
+      continue;
+    }
+    t.architectures.push_back(fields.front());
+    const auto column = std::find(header.begin(), header.end(), "unit_tests") - header.begin();
+    if (column < static_cast<long>(fields.size()) && fields[column] == "yes")
+      t.unit_test_architectures.insert(fields.front());
   }
   return t;
 }
@@ -434,18 +443,35 @@ problems figure_problems(const std::string& page, const std::string& text, const
 }
 
 problems architecture_problems(const std::string& ports, const tree& t) {
-  std::vector<std::string> listed;
-  for (const auto& row : table_rows(markdown_section(ports, "The architectures"))) {
-    const auto spans = code_spans(row.front());
-    listed.push_back(spans.empty() ? row.front() : spans.front());
+  const std::string section = markdown_section(ports, "The architectures");
+  std::size_t unit_tests = 0;
+  for (const auto& line : lines_of(section)) {
+    if (!starts_with(line, "|")) continue;
+    std::istringstream cells(line.substr(1));
+    for (std::string cell; std::getline(cells, cell, '|') && cell.find("Unit tests") == std::string::npos;)
+      ++unit_tests;
+    break;
   }
-  if (listed == t.architectures) return {};
-  std::string want;
-  std::string got;
-  for (const auto& a : t.architectures) want += " " + a;
-  for (const auto& a : listed) got += " " + a;
-  return {"doc/ports.md's table under \"The architectures\" lists" + got + "; the program is built for" +
-          want};
+  problems found;
+  std::vector<std::string> listed;
+  for (const auto& row : table_rows(section)) {
+    const auto spans = code_spans(row.front());
+    const std::string name = spans.empty() ? row.front() : spans.front();
+    listed.push_back(name);
+    const bool under_qemu = unit_tests < row.size() && starts_with(row[unit_tests], "under qemu-user");
+    if (under_qemu != t.unit_test_architectures.contains(name))
+      found.push_back("doc/ports.md: the unit tests of " + name + (under_qemu ? " are" : " are not") +
+                      " said to run under qemu-user; cmake/architectures.tsv says otherwise");
+  }
+  if (listed != t.architectures) {
+    std::string want;
+    std::string got;
+    for (const auto& a : t.architectures) want += " " + a;
+    for (const auto& a : listed) got += " " + a;
+    found.push_back("doc/ports.md's table under \"The architectures\" lists" + got +
+                    "; cmake/architectures.tsv has" + want);
+  }
+  return found;
 }
 
 problems check_order_problems(const std::string& testing, const tree& t) {

@@ -21,8 +21,9 @@ struct tree {
   std::set<std::string> runners;           // the names a fenced block's "run by" may give: targets, checks
   std::set<std::string> benchmark;         // the figures of doc/performance.md
   std::set<std::string> constants;         // the program's own numbers (its sources, CMakeLists.txt)
-  std::vector<std::string> architectures;  // the Debian architectures the program is built for
-  std::vector<std::string> check_order;    // what `make check` runs, in the Makefile's order
+  std::vector<std::string> architectures;  // cmake/architectures.tsv's, in its order
+  std::set<std::string> unit_test_architectures;  // those whose unit tests run under qemu-user
+  std::vector<std::string> check_order;           // what `make check` runs, in the Makefile's order
 };
 
 tree read_tree(const std::string& root, const std::set<std::string>& check_names);
@@ -59,7 +60,8 @@ problems figure_problems(const std::string& page, const std::string& text, const
 std::vector<std::string> figures_in(const std::string& text);
 
 // doc/ports.md's table under "The architectures" lists exactly the
-// architectures of cmake/architectures.tsv, in its order.
+// architectures of cmake/architectures.tsv, in its order, and says "under
+// qemu-user" in its column "Unit tests" exactly where the table runs them so.
 problems architecture_problems(const std::string& ports, const tree& t);
 
 // doc/testing.md's first table names what `make check` runs, in the order
