@@ -27,6 +27,10 @@ problems session_problems(const std::string& readme, const programs& p);
 // first line of input, is read whole as the value beside it.
 problems integer_table_problems(const std::string& readme, const programs& p);
 
+// The manual page's INTEGER SYNTAX: each example said to be a value ("is
+// N", "are N"), alone on the first line of input, is read whole as it.
+problems manual_integer_problems(const std::string& manual, const programs& p);
+
 // The user guide's table under "Exit status and reports": every report it lists
 // is given by a run that provokes it, and every such run's report is listed.
 problems report_table_problems(const std::string& readme, const programs& p);

@@ -1,5 +1,5 @@
 // The user guide's two tables, run against the program: the integers it
-// accepts and the reports it gives.
+// accepts and the reports it gives; and the manual page's integers.
 
 #include <cerrno>
 #include <cstdlib>
@@ -162,6 +162,21 @@ problems integer_table_problems(const std::string& readme, const programs& p) {
       }
       check_integer(examples[i], value, p, found);
     }
+  }
+  return found;
+}
+
+problems manual_integer_problems(const std::string& manual, const programs& p) {
+  const auto values = man_values(man_section(manual, "INTEGER SYNTAX"));
+  if (values.empty()) return {"manual page: no example with its value under INTEGER SYNTAX"};
+  problems found;
+  for (const auto& v : values) {
+    std::int32_t value = 0;
+    if (!parse_value(v.value, value)) {
+      found.push_back("manual page, INTEGER SYNTAX: \"" + v.value + "\" is not a 32-bit value");
+      continue;
+    }
+    check_integer(v.example, value, p, found);
   }
   return found;
 }
