@@ -107,20 +107,20 @@ check-windows: build-windows
 	  $(CTEST) --test-dir $(WINDOWS_E2E) && \
 	  tests/package/check_windows_zip.sh $(WINDOWS)'
 
-# The Linux legs, one per Debian architecture of LINUX_ARCHES: the program
-# and probe cross-built in build/<arch> (cmake/linux-cross.cmake); the
-# end-to-end table against them under qemu-user, from one test project of
-# this machine for every architecture (build/linux-e2e); the architecture's
-# Debian package, checked as the amd64 one is and its program run under
-# qemu. The unit tests, which build GoogleTest from its sources for each
-# architecture, run on UNIT_TEST_ARCHES: a 32-bit, a big-endian and a
-# strict-alignment one.
+# The Linux legs, one per Debian architecture of LINUX_ARCHES: the program,
+# the probe and the end-to-end test program cross-built in build/<arch>
+# (cmake/linux-cross.cmake); the architecture's kernel leg
+# (tests/kernel/kernel_leg.sh): its Debian kernel booted under qemu-system,
+# the whole end-to-end table run inside the guest; the architecture's Debian
+# package, checked as the amd64 one is and its program run under qemu-user.
+# The unit tests, which build GoogleTest from its sources for each
+# architecture, run under qemu-user on UNIT_TEST_ARCHES: a 32-bit, a
+# big-endian and a strict-alignment one.
 # Both lists come from the table of architectures (cmake/architectures.tsv).
 LINUX_ARCHES := $(shell tools/architectures names cross)
 UNIT_TEST_ARCHES := $(shell tools/architectures names cross unit_tests)
-LINUX_E2E := build/linux-e2e
 
-.PHONY: build-arches check-arches linux-e2e
+.PHONY: build-arches check-arches
 
 check: check-arches
 
@@ -132,12 +132,12 @@ unit_tests = $(if $(filter $(1),$(UNIT_TEST_ARCHES)),ON,OFF)
 build-arch-%: packages-% packages-tests
 	$(call cross_build,build/$*,cmake/linux-cross.cmake,-DVELMORICK_ARCH=$* -DVELMORICK_UNIT_TESTS=$(call unit_tests,$*))
 
-linux-e2e: packages-tests packages-qemu
-	$(call cross_e2e,$(LINUX_E2E),$(LINUX_ARCHES))
+kernel-%: build-arch-%
+	tests/kernel/kernel_leg.sh $* build/$*
 
-check-arch-%: build-arch-% linux-e2e
+check-arch-%: build-arch-%
 	$(if $(filter $*,$(UNIT_TEST_ARCHES)),$(CTEST) --test-dir build/$*)
-	$(CTEST) --test-dir $(LINUX_E2E) -L '^$*$$'
+	tests/kernel/kernel_leg.sh $* build/$*
 	VELMORICK_PACKAGE_ARCHITECTURE=$* \
 	  VELMORICK_LAUNCHER="$$(sed -n 's/^VELMORICK_QEMU:FILEPATH=//p' build/$*/CMakeCache.txt)" \
 	  tests/package/check_package.sh build/$*
@@ -156,6 +156,7 @@ check: check-docs
 
 check-docs: packages-docs build
 	$(CTEST) --test-dir $(RELEASE) -L docs
+	tests/kernel/fault_table.py check amd64
 	bench/figures check
 
 bench-page: packages-bench

@@ -217,7 +217,8 @@ const doctored_fact doctored_facts[] = {
      "# Link-time optimisation in the Release build (1,400 instructions),"},
     {"architecture_missing", "architectures", "doc/ports.md", "| `riscv64` |", "| `riscv32` |"},
     {"architecture_unit_tests", "architectures", "doc/ports.md",
-     "| `s390x` | under qemu-user | under qemu-user |", "| `s390x` | under qemu-user | no |"},
+     "| `s390x` | on its Debian kernel, under qemu-system | under qemu-user |",
+     "| `s390x` | on its Debian kernel, under qemu-system | no |"},
 };
 
 void PrintTo(const doctored_fact& d, std::ostream* os) { *os << d.name; }

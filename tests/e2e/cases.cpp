@@ -256,10 +256,14 @@ constexpr fault_row fault_rows[] = {
     // Wine ends a thread whose stack overflows when the exception frame
     // does not fit on the last page; Windows raises the code below instead.
     {"stack_overflow", on_linux, "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
-    // An integer division by zero traps on x86 and IBM Z only.
-    {"divide_by_zero", on_x86 | linux_s390x, "CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    // An integer division by zero traps on x86 and IBM Z; on MIPS the trap
+    // the compiler puts after it does.
+    {"divide_by_zero", on_x86 | linux_s390x | linux_mips, "CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
     // MIPS has a signed add that traps on overflow.
     {"integer_overflow", linux_mips, "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
+    // On MIPS the kernel's half of the address space gives an address
+    // error, which the kernel reports without the address.
+    {"kernel_address_read", linux_mips, "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
     // Wine clears the alignment-check flag and retries the load, qemu's x86
     // has no alignment check; IBM Z refuses a misaligned interlocked update
     // as an invalid operand, SIGILL.

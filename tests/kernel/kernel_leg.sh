@@ -46,7 +46,6 @@ fetch() {
     apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || { cat "$apt_dir/update.log"; exit 1; }
   fi
 }
-export -f fetch
 (flock 9; fetch) 9>"$apt_dir.lock"
 
 # The newest kernel behind the metapackage.
@@ -104,3 +103,4 @@ if [ "$status" != 0 ]; then
   exit 1
 fi
 echo "$arch: the end-to-end table passed under $image in ${seconds} s"
+"$root/tests/kernel/fault_table.py" check "$arch"
