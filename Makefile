@@ -20,12 +20,13 @@ CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 run: program
 	@$(RELEASE)/src/velmorick
 
-# The program's own target only: no test source and no GoogleTest. The
-# build's progress goes to a log; its errors come through in full.
+# The program's own target and its gzipped manual page only, what
+# `cmake --install` installs: no test source and no GoogleTest. The build's
+# progress goes to a log; its errors come through in full.
 program:
 	@echo "Building $(RELEASE)/src/velmorick" >&2
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick >$(RELEASE)/program-build.log
+	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick velmorick_1_gz >$(RELEASE)/program-build.log
 
 # Everything of the Release build: the program, its test programs, the probe.
 build: packages-build packages-tests
@@ -33,14 +34,18 @@ build: packages-build packages-tests
 	@cmake --build $(RELEASE) -j $(JOBS) -- --no-print-directory
 
 # Every leg's packages first, so that a missing one stops `make check` before
-# anything is built; each leg also asks for its own when run alone.
+# anything is built; each leg also asks for its own when run alone. Under
+# `make check` each leg's step waits for the one of every leg, so that even
+# `make -j check` installs once, before anything else runs.
+INSTALL_PACKAGES ?= tools/install-packages
+
 check: packages
 
 packages:
-	@tools/install-packages
+	@$(INSTALL_PACKAGES)
 
-packages-%:
-	@tools/install-packages $*
+packages-%: $(if $(filter check,$(MAKECMDGOALS)),packages)
+	@$(INSTALL_PACKAGES) $*
 
 check: check-release check-sanitize
 
@@ -61,7 +66,6 @@ PREFIX ?= /usr/local
 INSTALLED := $(DESTDIR)$(PREFIX)/bin/velmorick $(DESTDIR)$(PREFIX)/share/man/man1/velmorick.1.gz
 
 install: program
-	@cmake --build $(RELEASE) --target velmorick_1_gz >>$(RELEASE)/program-build.log
 	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
 
 uninstall:
@@ -139,12 +143,15 @@ check-arch-%: build-arch-%
 	  tests/package/check_package.sh build/$*
 
 # --- The pages -----------------------------------------------------------------
-# The examples of the README and the manual page, read from the pages and run
-# against build/release's program (tests/docs, ctest label docs), the checker
-# of the figures against doctored pages, then doc/performance.md, its data
-# and its plot against each other and against a fresh benchmark run of the
-# 1 MiB inputs (bench/figures check). `make bench-page` writes a full run's
-# data into doc/performance.jsonl, and the page's table and its plot
+# The examples of the README, the user guide and the manual page, read from
+# the pages and run against build/release's program, and what every page
+# names (links, paths, make targets, fenced blocks, figures, architectures)
+# against the tree (tests/docs, ctest label docs); the checker of the
+# figures against doctored pages; doc/performance.md, its data and its plot
+# against each other and against a fresh benchmark run of the 1 MiB inputs
+# (bench/figures check); the fault table of doc/failure.md against this
+# machine's kernel. `make bench-page` writes a full run's data into
+# doc/performance.jsonl, and the page's table and its plot
 # doc/performance-scaling.svg from it.
 .PHONY: check-docs bench-page
 
