@@ -392,7 +392,7 @@ problems make_target_problems(const std::string& page, const std::string& text, 
 problems fence_problems(const std::string& page, const std::string& text, const tree& t) {
   static const std::regex run_by(R"(<!-- run by: ([^ ]+) -->)");
   static const std::regex not_run(R"(<!-- not run: \S.*\S -->)");
-  // performance.md's blocks are bench/run's output, which bench/figures
+  // performance.md's blocks are bench/bench's output, which bench/figures
   // check compares with a fresh run.
   if (page == "doc/performance.md") return {};
   problems found;
