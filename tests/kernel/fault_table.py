@@ -93,16 +93,17 @@ def write():
     text = PAGE.read_text()
     old = page_rows(text)
     arches = architectures()
-    order = []  # faults in the order the probes list them
+    results = {arch: results_of(arch) for arch in arches}
     rows = {}
     for arch in arches:
-        results = results_of(arch)
         # An architecture whose leg has not run keeps what the page says.
-        pairs = pairs_for(old, arch) if results is None else set(results.items())
-        if results is not None:
-            order += [f for f in results if f not in order]
+        pairs = pairs_for(old, arch) if results[arch] is None else set(results[arch].items())
         for pair in pairs:
             rows.setdefault(pair, []).append(arch)
+    # The faults in the order the probes list them, the longest list first.
+    order = []
+    for listed in sorted((r for r in results.values() if r), key=len, reverse=True):
+        order += [f for f in listed if f not in order]
     order += sorted({f for f, _ in rows} - set(order))
     lines = HEADER + [f"| `{f}` | `{r}` | {', '.join(a)} |"
                       for (f, r), a in sorted(rows.items(), key=lambda item: (order.index(item[0][0]), item[0][1]))]

@@ -48,22 +48,27 @@ fetch() {
 }
 (flock 9; fetch) 9>"$apt_dir.lock"
 
-# The newest kernel behind the metapackage.
-image="$(apt-cache "${apt_options[@]}" depends "$kernel_package:$arch" |
+# The newest kernel behind the metapackage, of the architecture the row
+# names after a colon where it boots another's kernel (armel's programs on
+# armhf's, as on any ARMv7 board).
+kernel_arch="$arch"
+case "$kernel_package" in *:*) kernel_arch="${kernel_package#*:}" kernel_package="${kernel_package%%:*}" ;; esac
+image="$(apt-cache "${apt_options[@]}" depends "$kernel_package:$kernel_arch" |
   sed -n 's/^ *Depends: \(linux-image-[^ :]*\).*/\1/p' | head -n 1)"
-[ -n "$image" ] || { echo "no kernel behind $kernel_package:$arch" >&2; exit 1; }
-if [ ! -e "$work/$image.vmlinux" ]; then
+[ -n "$image" ] || { echo "no kernel behind $kernel_package:$kernel_arch" >&2; exit 1; }
+if [ ! -e "$work/$image.vmlinux" ] || [ ! -e "$work/busybox" ]; then
   echo "$arch: fetching $image and busybox-static"
   (cd "$work" && rm -f ./*.deb &&
-    apt-get "${apt_options[@]}" -q download "$image:$arch" "busybox-static:$arch" >download.log 2>&1) ||
+    apt-get "${apt_options[@]}" -q download "$image:$kernel_arch" "busybox-static:$arch" >download.log 2>&1) ||
     { cat "$work/download.log"; exit 1; }
   rm -rf "$work/unpacked" && mkdir "$work/unpacked"
   for deb in "$work"/linux-image-*.deb "$work"/busybox-static_*.deb; do
-    dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work/unpacked" --wildcards './boot/vmlinu*' './bin/busybox' \
-      2>/dev/null || true
+    # busybox is in /bin, or in /usr/bin where the release merged the two.
+    dpkg-deb --fsys-tarfile "$deb" |
+      tar -x -C "$work/unpacked" --wildcards './boot/vmlinu*' './bin/busybox' './usr/bin/busybox' 2>/dev/null || true
   done
   cp "$(ls "$work"/unpacked/boot/vmlinu* | head -n 1)" "$work/$image.vmlinux"
-  cp "$work/unpacked/bin/busybox" "$work/busybox"
+  cp "$(ls "$work"/unpacked/bin/busybox "$work"/unpacked/usr/bin/busybox 2>/dev/null | head -n 1)" "$work/busybox"
   rm -rf "$work/unpacked" "$work"/*.deb
 fi
 
@@ -84,7 +89,7 @@ start=$(date +%s)
 timeout 1500 "qemu-system-${system%%:*}" $options -m 512 -nographic -no-reboot \
   -kernel "$work/$image.vmlinux" -initrd "$work/initramfs.cpio.gz" \
   -append "console=$console rdinit=/init quiet loglevel=1 panic=-1" </dev/null \
-  | tr -d '\r' >"$work/console.log" || true
+  | tr -d '\r' | sed 's/.*\(velmorick-guest: \)/\1/' >"$work/console.log" || true
 seconds=$(($(date +%s) - start))
 
 if ! grep -q '^velmorick-guest: end ' "$work/console.log"; then
