@@ -263,9 +263,9 @@ constexpr fault_row fault_rows[] = {
     // On MIPS the kernel's half of the address space gives an address
     // error, which the kernel reports without the address.
     {"kernel_address_read", linux_mips, "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
-    // Wine clears the alignment-check flag and retries the load, qemu's x86
-    // has no alignment check; IBM Z refuses a misaligned interlocked update
-    // as an invalid operand, SIGILL.
+    // Wine clears the alignment-check flag and retries the load; the i386
+    // kernel runs under an x86 emulator without the alignment check; IBM Z
+    // refuses a misaligned interlocked update as an invalid operand, SIGILL.
     {"misaligned", linux_x86_64 | linux_aarch64 | linux_arm | linux_mips | linux_ppc64le | linux_riscv64,
      "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
     {"misaligned", linux_s390x, "PROGRAM_ERROR", "unhandled signal"},

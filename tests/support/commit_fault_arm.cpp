@@ -19,8 +19,8 @@ void load_exclusive(const char* address) {
 }
 #else
 // The ARMv5 instruction set, Debian's armel, has no exclusive load: this is
-// the ARMv6 encoding of ldrex r0, [r1], which qemu runs and an ARMv5
-// processor finds undefined.
+// the ARMv6 encoding of ldrex r0, [r1], which armel's programs run on an
+// ARMv7 processor and an ARMv5 processor finds undefined.
 void load_exclusive(const char* address) {
   register const char* at asm("r1") = address;
   register int value asm("r0");
