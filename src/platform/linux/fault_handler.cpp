@@ -53,7 +53,7 @@ constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
 void SEH_error_handler(int signo, siginfo_t* info, void* context) {
   clear_alignment_check();
-  if (probing.load(std::memory_order_acquire) != 0) siglongjmp(probe_return, 1);  // the byte may not be read
+  if (observe(probing) != 0) siglongjmp(probe_return, 1);  // the byte may not be read
   if (handling_fault != 0) _exit(1);  // a fault on the failure path itself
   handling_fault = 1;
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
@@ -96,7 +96,7 @@ bool readable_byte(std::uintptr_t at) {
     probing.store(0, std::memory_order_relaxed);
     return false;
   }
-  probing.store(1, std::memory_order_release);
+  publish(probing, 1);
   (void)*reinterpret_cast<const volatile unsigned char*>(at);
   probing.store(0, std::memory_order_relaxed);
   return true;
