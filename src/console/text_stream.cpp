@@ -1,6 +1,7 @@
 #include "console/text_stream.h"
 
 #include <atomic>
+#include <memory>
 
 #include "console/text_output.h"
 #include "failure/handler_shared.h"
@@ -76,9 +77,11 @@ text_stream* open_files() { return observe(open_files_head); }
 void init_standard_streams() { init_standard_streams(platform_standard_streams()); }
 
 void init_standard_streams(platform_streams handles) {
-  standard_input_record = text_stream{};
-  standard_output_record = text_stream{};
-  standard_error_record = text_stream{};
+  // Made anew, not assigned: a copy would load and store the shared
+  // counters one by one.
+  for (text_stream* record : {&standard_input_record, &standard_output_record, &standard_error_record}) {
+    std::construct_at(record);
+  }
   current_input_stream.store(&standard_input_record, std::memory_order_relaxed);
   current_output_stream.store(&standard_output_record, std::memory_order_relaxed);
   current_error_stream.store(&standard_error_record, std::memory_order_relaxed);
