@@ -41,21 +41,21 @@ T observe(const std::atomic<T>& shared) {
 }
 
 // A member of a record that the handler reads or writes, shared as above;
-// copied and assigned as a plain value, so that the record stays a plain
-// record.
+// copied, assigned and converted as a plain value, so that the record stays
+// a plain record.
 template <typename T>
 class shared_value {
   static_assert(handler_shareable<T>);
 
  public:
-  constexpr shared_value(T value = T{}) noexcept : value_(value) {}  // NOLINT: a value like T
+  constexpr shared_value(T value = T{}) noexcept : value_(value) {}
   shared_value(const shared_value& other) noexcept : value_(other.load()) {}
   shared_value& operator=(const shared_value& other) noexcept { return *this = other.load(); }
   shared_value& operator=(T value) noexcept {
     value_.store(value, std::memory_order_relaxed);
     return *this;
   }
-  operator T() const noexcept { return load(); }  // NOLINT: a value like T
+  operator T() const noexcept { return load(); }
   T load() const noexcept { return value_.load(std::memory_order_relaxed); }
 
  private:
@@ -116,14 +116,14 @@ class count_words<false> {
 // on its way to 1.
 class shared_count {
  public:
-  constexpr shared_count(std::int64_t value = 0) noexcept : words_(value) {}  // NOLINT: a value like a count
+  constexpr shared_count(std::int64_t value = 0) noexcept : words_(value) {}
   shared_count(const shared_count& other) noexcept : words_(other.words_.load()) {}
   shared_count& operator=(const shared_count& other) noexcept { return *this = other.words_.load(); }
   shared_count& operator=(std::int64_t value) noexcept {
     words_.store(value);
     return *this;
   }
-  operator std::int64_t() const noexcept { return words_.load(); }  // NOLINT: a value like a count
+  operator std::int64_t() const noexcept { return words_.load(); }
   // Loaded, then stored: never a read-modify-write.
   shared_count& operator+=(std::int64_t n) noexcept { return *this = words_.load() + n; }
   shared_count& operator++() noexcept { return *this += 1; }

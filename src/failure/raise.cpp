@@ -41,8 +41,7 @@ conversion_scope::conversion_scope(error_conversion convert)
 conversion_scope::~conversion_scope() { publish(innermost_scope, outer_); }
 
 exception_occurrence conversion_scope::apply_active(exception_occurrence occurrence) {
-  for (const conversion_scope* scope = observe(innermost_scope); scope != nullptr;
-       scope = scope->outer_) {
+  for (const conversion_scope* scope = observe(innermost_scope); scope != nullptr; scope = scope->outer_) {
     occurrence = scope->convert_(occurrence);
   }
   // Each conversion happens once, as a catch clause would leave it behind:

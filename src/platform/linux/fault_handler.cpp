@@ -54,7 +54,7 @@ constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 void SEH_error_handler(int signo, siginfo_t* info, void* context) {
   clear_alignment_check();
   if (observe(probing) != 0) siglongjmp(probe_return, 1);  // the byte may not be read
-  if (handling_fault != 0) _exit(1);  // a fault on the failure path itself
+  if (handling_fault != 0) _exit(1);                       // a fault on the failure path itself
   handling_fault = 1;
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   const bool overflow = signo == SIGSEGV && is_stack_overflow(address, interrupted_stack_pointer(context),
