@@ -84,13 +84,16 @@ class count_words<false> {
  public:
   constexpr explicit count_words(std::int64_t value) noexcept
       : high_(high_word(value)), low_(low_word(value)) {}
+  // The low word publishes the high one: whoever sees a new low word sees
+  // its high word too.
   std::int64_t load() const noexcept {
+    const std::uint32_t low = observe(low_);
     const std::uint64_t high = high_.load(std::memory_order_relaxed);
-    return static_cast<std::int64_t>(high << 32 | low_.load(std::memory_order_relaxed));
+    return static_cast<std::int64_t>(high << 32 | low);
   }
   void store(std::int64_t value) noexcept {
     high_.store(high_word(value), std::memory_order_relaxed);
-    low_.store(low_word(value), std::memory_order_relaxed);
+    publish(low_, low_word(value));
   }
 
  private:
@@ -111,9 +114,9 @@ class count_words<false> {
 // interrupts (and by the handler, which never returns to it). Where a
 // pointer has 32 bits, a 64-bit atomic is no plain load or store (a call,
 // a locked loop, the x87 unit), so the counter is two words there, the
-// high one stored first: the handler may see a count torn across a 2^32
-// boundary, but never 1 for a count that is not 1, unless it is k * 2^32 + 1
-// on its way to 1.
+// high one stored first. The handler, which asks only whether a column is
+// 1, may then see a count torn across a 2^32 boundary, but takes for 1 only
+// a count that is 1 or on its way to 1.
 class shared_count {
  public:
   constexpr shared_count(std::int64_t value = 0) noexcept : words_(value) {}
