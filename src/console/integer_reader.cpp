@@ -18,8 +18,7 @@ void check_end_of_field(std::size_t last, std::size_t ptr) {
 std::int32_t read_integer(text_stream* file) {
   field_buffer field;
   const std::size_t last = load_integer(file, field);
-  // A longer field could not be held whole; its value would be wrong.
-  if (field.loaded > field_capacity) raise_exception(&constraint_error, "field too long");
+  if (!held_whole(field)) raise_exception(&constraint_error, "field too long");
   std::size_t ptr = 0;
   const std::int32_t item = scan_integer(field.text, ptr, last);
   check_end_of_field(last, ptr);

@@ -45,9 +45,16 @@ void putc(char c, text_stream* file) {
   if (!file->handle->write_char(c)) raise_exception(&device_error, "a-textio:1194");
 }
 
-void write_buf(text_stream* file, const char* data, std::size_t n) {
+namespace {
+
+// A put is little more than its block write: inline in each.
+[[gnu::always_inline]] inline void write_checked(text_stream* file, const char* data, std::size_t n) {
   if (n > 0 && !file->handle->write_block(data, n)) raise_exception(&device_error, "s-fileio:1083");
 }
+
+}  // namespace
+
+void write_buf(text_stream* file, const char* data, std::size_t n) { write_checked(file, data, n); }
 
 namespace {
 
@@ -55,7 +62,7 @@ namespace {
 inline void put_checked(text_stream* file, std::string_view text) {
   if (text.empty()) return;
   if (file->line_length > 0) return put_bounded(file, text);
-  write_buf(file, text.data(), text.size());
+  write_checked(file, text.data(), text.size());
   file->col += static_cast<count>(text.size());
 }
 
@@ -76,14 +83,14 @@ void put_line(text_stream* file, std::string_view text) {
   }
   if (text.size() > line_block) {
     const std::size_t head = text.size() - line_block;
-    write_buf(file, text.data(), head);
+    write_checked(file, text.data(), head);
     text.remove_prefix(head);
   }
   char block[line_block + 1];
   std::copy(text.begin(), text.end(), block);
   block[text.size()] = '\n';
   ++file->line;
-  write_buf(file, block, text.size() + 1);
+  write_checked(file, block, text.size() + 1);
   file->col = 1;
 }
 

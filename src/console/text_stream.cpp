@@ -1,6 +1,7 @@
 #include "console/text_stream.h"
 
 #include <atomic>
+#include <memory>
 
 #include "console/text_output.h"
 #include "failure/handler_shared.h"
@@ -21,8 +22,8 @@ using detail::current_output_stream;
 
 // The list of open streams. With one thread, the lock that would guard it
 // has nothing to do, so there is none; but the fault handler walks it when
-// it finalizes, so its head is an atomic, published after the record it
-// points to is linked.
+// it finalizes, so its head is published after the record it points to is
+// set up and linked.
 constinit std::atomic<text_stream*> open_files_head{nullptr};
 static_assert(handler_shareable<text_stream*>);
 
@@ -36,13 +37,13 @@ void set_up(text_stream& record, platform_stream* handle, file_mode mode) {
 
 void chain_file(text_stream& record) {
   record.next_open = open_files_head.load(std::memory_order_relaxed);
-  open_files_head.store(&record, std::memory_order_release);
+  publish(open_files_head, &record);
 }
 
 void unchain_file(text_stream* file) {
   text_stream* const head = open_files_head.load(std::memory_order_relaxed);
   if (head == file) {
-    open_files_head.store(file->next_open, std::memory_order_release);
+    publish(open_files_head, file->next_open.load());
   } else {
     text_stream* before = head;
     while (before != nullptr && before->next_open != file) before = before->next_open;
@@ -57,9 +58,9 @@ void require_stream(const text_stream* file) {
 }
 
 void clear_selection(const text_stream* file) {
-  for (text_stream** selection : {&current_input_stream, &current_output_stream, &current_error_stream}) {
-    if (*selection == file) {
-      *selection = nullptr;
+  for (auto* selection : {&current_input_stream, &current_output_stream, &current_error_stream}) {
+    if (selection->load(std::memory_order_relaxed) == file) {
+      selection->store(nullptr, std::memory_order_relaxed);
       return;
     }
   }
@@ -71,17 +72,19 @@ text_stream* standard_input() { return &standard_input_record; }
 text_stream* standard_output() { return &standard_output_record; }
 text_stream* standard_error() { return &standard_error_record; }
 
-text_stream* open_files() { return open_files_head.load(std::memory_order_acquire); }
+text_stream* open_files() { return observe(open_files_head); }
 
 void init_standard_streams() { init_standard_streams(platform_standard_streams()); }
 
 void init_standard_streams(platform_streams handles) {
-  standard_input_record = text_stream{};
-  standard_output_record = text_stream{};
-  standard_error_record = text_stream{};
-  current_input_stream = &standard_input_record;
-  current_output_stream = &standard_output_record;
-  current_error_stream = &standard_error_record;
+  // Made anew, not assigned: a copy would load and store the shared
+  // counters one by one.
+  for (text_stream* record : {&standard_input_record, &standard_output_record, &standard_error_record}) {
+    std::construct_at(record);
+  }
+  current_input_stream.store(&standard_input_record, std::memory_order_relaxed);
+  current_output_stream.store(&standard_output_record, std::memory_order_relaxed);
+  current_error_stream.store(&standard_error_record, std::memory_order_relaxed);
   open_files_head.store(nullptr, std::memory_order_relaxed);
 
   set_up(standard_error_record, handles.error, file_mode::out_file);
@@ -116,8 +119,10 @@ void close(text_stream*& file) {
 }
 
 void finalize() {
-  if (runtime_finalized != 0) return;
-  runtime_finalized = 1;
+  if (runtime_finalized.load(std::memory_order_relaxed) != 0) return;
+  runtime_finalized.store(1, std::memory_order_relaxed);
+  // A fault handler that finds the flag unset finds the list as it was.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   for (text_stream* file = open_files(); file != nullptr;) {
     text_stream* next = file->next_open;
     close(file);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "console/platform_stream.h"
+#include "failure/handler_shared.h"
 
 namespace velmorick {
 
@@ -12,19 +14,23 @@ enum class file_mode { in_file, inout_file, out_file, append_file };
 // overflow them.
 using count = std::int64_t;
 
-// One open text stream and its page, line and column bookkeeping.
+// One open text stream and its page, line and column bookkeeping. The
+// finalization reads the counters (an open line gets its terminator) and
+// walks the links, also in the fault handler, while the code it interrupted
+// may be moving them: those are shared with it. The rest is set before the
+// record is published in open_files.
 struct text_stream {
   platform_stream* handle = nullptr;
   file_mode mode = file_mode::in_file;
   bool is_regular_file = false;
   bool is_standard_stream = false;
   bool text_mode = false;
-  count page = 1;
-  count line = 1;
-  count col = 1;
-  count line_length = 0;             // 0: unbounded
-  count page_length = 0;             // 0: unbounded
-  text_stream* next_open = nullptr;  // the link of open_files
+  shared_count page = 1;
+  shared_count line = 1;
+  shared_count col = 1;
+  count line_length = 0;                           // 0: unbounded
+  count page_length = 0;                           // 0: unbounded
+  shared_value<text_stream*> next_open = nullptr;  // the link of open_files
 };
 
 text_stream* standard_input();
@@ -33,15 +39,16 @@ text_stream* standard_error();
 
 namespace detail {
 // The selections. Every output operation of the dialogue looks one up, so
-// the accessors below are inline; only start-up and close change them.
-inline constinit text_stream* current_input_stream = nullptr;
-inline constinit text_stream* current_output_stream = nullptr;
-inline constinit text_stream* current_error_stream = nullptr;
+// the accessors below are inline; only start-up and close change them. The
+// finalization clears them, also in the fault handler: shared with it.
+inline constinit std::atomic<text_stream*> current_input_stream{nullptr};
+inline constinit std::atomic<text_stream*> current_output_stream{nullptr};
+inline constinit std::atomic<text_stream*> current_error_stream{nullptr};
 }  // namespace detail
 
-inline text_stream* current_input() { return detail::current_input_stream; }
-inline text_stream* current_output() { return detail::current_output_stream; }
-inline text_stream* current_error() { return detail::current_error_stream; }
+inline text_stream* current_input() { return detail::current_input_stream.load(std::memory_order_relaxed); }
+inline text_stream* current_output() { return detail::current_output_stream.load(std::memory_order_relaxed); }
+inline text_stream* current_error() { return detail::current_error_stream.load(std::memory_order_relaxed); }
 
 // Newest first; nullptr when no stream is open.
 text_stream* open_files();

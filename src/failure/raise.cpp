@@ -9,9 +9,9 @@ namespace velmorick {
 namespace {
 
 // One thread only, but the fault handler reads the scopes too: the pointer
-// is an atomic, published after the scope it points to is complete, so that
-// the handler sees the scope the interrupted code had entered whatever the
-// compiler inlines or reorders.
+// is published after the scope it points to is complete, so that the
+// handler sees the scope the interrupted code had entered, and its links,
+// whatever the compiler inlines or reorders.
 std::atomic<const conversion_scope*> innermost_scope{nullptr};
 static_assert(handler_shareable<const conversion_scope*>);
 
@@ -35,14 +35,13 @@ void raise_from_signal_handler(exception_id id, const char* message) {
 
 conversion_scope::conversion_scope(error_conversion convert)
     : convert_(convert), outer_(innermost_scope.load(std::memory_order_relaxed)) {
-  innermost_scope.store(this, std::memory_order_release);
+  publish(innermost_scope, this);
 }
 
-conversion_scope::~conversion_scope() { innermost_scope.store(outer_, std::memory_order_release); }
+conversion_scope::~conversion_scope() { publish(innermost_scope, outer_); }
 
 exception_occurrence conversion_scope::apply_active(exception_occurrence occurrence) {
-  for (const conversion_scope* scope = innermost_scope.load(std::memory_order_acquire); scope != nullptr;
-       scope = scope->outer_) {
+  for (const conversion_scope* scope = observe(innermost_scope); scope != nullptr; scope = scope->outer_) {
     occurrence = scope->convert_(occurrence);
   }
   // Each conversion happens once, as a catch clause would leave it behind:

@@ -1,5 +1,6 @@
 #include "console/integer_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -13,6 +14,8 @@
 
 #include "platform/linux/stream.h"
 #endif
+#include "console/integer_loader.h"
+#include "console/integer_scanner.h"
 #include "console_fixture.h"
 #include "failure/exception_data.h"
 
@@ -194,6 +197,27 @@ TEST_F(reader, long_fields) {
     EXPECT_EQ(in.unread(), "\n") << "every character of the field is taken";
     EXPECT_EQ(standard_input()->col, static_cast<count>(f.input.size()));
   }
+}
+
+// 250 zeros, 1234, 2^32 - 249 zeros and a 5: one field of 2^32 + 6
+// characters. A count that wrapped at 32 bits would take it for a field of
+// 6 held whole, and read 12345 from the first 254 and the last. Without
+// feeding 4 GiB: the loader goes on with the field as it stands when all
+// but the last 12 characters are taken, and takes those itself.
+TEST_F(reader, a_field_longer_than_4_gib_is_not_held_whole) {
+  constexpr std::uint64_t taken_before = (std::uint64_t{1} << 32) - 6;
+  field_buffer field;
+  const std::string held = std::string(250, '0') + "12340";
+  std::copy(held.begin(), held.end(), field.text);
+  field.fill = field_capacity;
+  field.loaded = taken_before;
+  start(std::string(11, '0') + "5\n");
+  EXPECT_EQ(load_integer(standard_input(), field), field_capacity);
+  EXPECT_EQ(field.loaded, taken_before + 12);
+  EXPECT_FALSE(held_whole(field));
+  std::size_t ptr = 0;
+  EXPECT_EQ(scan_integer(field.text, ptr, field.fill), 12345) << "what only the count stops";
+  EXPECT_EQ(in.unread(), "\n");
 }
 
 // Found by the reader's fuzz target. Past the 255th character every one

@@ -55,8 +55,8 @@ bool readable_byte(std::uintptr_t at);
 
 void SEH_error_handler(int signo, siginfo_t* info, void* context) {
   clear_alignment_check();
-  if (probing.load(std::memory_order_acquire) != 0) siglongjmp(probe_return, 1);  // the byte may not be read
-  if (handling_fault != 0) _exit(1);  // a fault on the failure path itself
+  if (observe(probing) != 0) siglongjmp(probe_return, 1);  // the byte may not be read
+  if (handling_fault != 0) _exit(1);                       // a fault on the failure path itself
   handling_fault = 1;
   auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   fault_code code = fault_code::other;
@@ -102,7 +102,7 @@ bool readable_byte(std::uintptr_t at) {
     probing.store(0, std::memory_order_relaxed);
     return false;
   }
-  probing.store(1, std::memory_order_release);
+  publish(probing, 1);
   (void)*reinterpret_cast<const volatile unsigned char*>(at);
   probing.store(0, std::memory_order_relaxed);
   return true;
