@@ -323,13 +323,13 @@ release-deb-%: release-folder
 	@cp $(DIST_BUILD)/$*/velmorick_$(VERSION)_$*.deb $(DIST)/
 
 release-archive-%: release-deb-%
-	@echo "Building $$(packaging/linux-archive $(DIST_BUILD)/$* $(DIST))"
+	@made="$$(packaging/linux-archive $(DIST_BUILD)/$* $(DIST))" && echo "Building $$made"
 
 release-rpm-%: release-deb-%
-	@echo "Building $$(packaging/rpm/build-rpm $(DIST_BUILD)/$* $(DIST))"
+	@made="$$(packaging/rpm/build-rpm $(DIST_BUILD)/$* $(DIST))" && echo "Building $$made"
 
 release-sbom-%: release-deb-% release-source
-	@echo "Building $$(packaging/sbom $(DIST_BUILD)/$* $(SOURCE_TARBALL) $(DIST))"
+	@made="$$(packaging/sbom $(DIST_BUILD)/$* $(SOURCE_TARBALL) $(DIST))" && echo "Building $$made"
 
 release-zip: release-folder
 	@echo "Building $(DIST)/velmorick-$(VERSION)-win64.zip"
@@ -339,7 +339,7 @@ release-zip: release-folder
 	@cp $(DIST_BUILD)/windows/velmorick-$(VERSION)-win64.zip $(DIST)/
 
 release-sbom-windows: release-zip release-source
-	@echo "Building $$(packaging/sbom $(DIST_BUILD)/windows $(SOURCE_TARBALL) $(DIST))"
+	@made="$$(packaging/sbom $(DIST_BUILD)/windows $(SOURCE_TARBALL) $(DIST))" && echo "Building $$made"
 
 release-source: release-folder
 	@echo "Building $(SOURCE_TARBALL)"
