@@ -286,6 +286,8 @@ check-fresh: packages-fresh
 #                            a scratch root and its program run, each
 #                            archive unpacked and run, each bill of
 #                            materials against its link
+#   make check-release-files the same checks of the new files of the last
+#                            `make release` here (build/dist)
 #   make check-signing       SHA256SUMS signed with a throwaway key and
 #                            verified with gpgv; a changed byte fails
 #   make check-build-flags   a plain configure turns no warning into an
@@ -300,7 +302,7 @@ VERSION := $(shell sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' CMak
 SOURCE_TARBALL := $(DIST)/velmorick-$(VERSION).tar.gz
 
 .PHONY: release release-folder release-source release-zip release-sbom-windows \
-  check-reproducible check-signing check-build-flags
+  check-reproducible check-release-files check-signing check-build-flags
 
 release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive-,$(RELEASE_ARCHES)) \
   $(addprefix release-rpm-,$(RPM_ARCHES)) $(addprefix release-sbom-,$(RELEASE_ARCHES) windows) \
@@ -349,6 +351,9 @@ check: check-reproducible check-signing check-build-flags
 
 check-reproducible: packages-release
 	RELEASE_CHECK_ARCHES="$(REPRODUCIBLE_ARCHES)" tests/release/check_reproducible.sh
+
+check-release-files: packages-release
+	tests/release/check_release_files.sh
 
 check-signing: packages-release
 	tests/release/check_signing.sh
