@@ -19,10 +19,11 @@
 #   map, made afresh) with its Debian package and that package's version.
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# The release is checked against the sources it was made from, the tree's.
 tree="$(cd "${1:-$root}" && pwd)"
 dist="$tree/build/dist"
 builds="$tree/build/dist-build"
-arch_field() { "$root/tools/architectures" get "$1" "$2"; }
+arch_field() { "$tree/tools/architectures" get "$1" "$2"; }
 for tool in rpm rpmlint python3; do
   command -v "$tool" >/dev/null || {
     echo "check_release_files needs $tool (tools/install-packages release)" >&2
@@ -30,7 +31,7 @@ for tool in rpm rpmlint python3; do
   }
 done
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$builds/amd64/CMakeCache.txt")"
-epoch="$("$root/packaging/source-date-epoch")"
+epoch="$("$tree/packaging/source-date-epoch")"
 tarball="$dist/velmorick-$version.tar.gz"
 [ -f "$tarball" ] || {
   echo "no release in $dist" >&2
@@ -53,9 +54,9 @@ check_archive() {  # Debian architecture, unpacked .deb, launcher
     listing_is "$dist/$name.tar.gz" "$name"
   mkdir -p "$tmp/archive-$arch" && tar -xzf "$dist/$name.tar.gz" -C "$tmp/archive-$arch"
   check "$arch: the archive's program is the .deb's" same_bytes "$deb_root/usr/bin/velmorick" "$folder/velmorick"
-  check "$arch: the archive's velmorick.1 is doc/velmorick.1" same_bytes "$root/doc/velmorick.1" "$folder/velmorick.1"
+  check "$arch: the archive's velmorick.1 is doc/velmorick.1" same_bytes "$tree/doc/velmorick.1" "$folder/velmorick.1"
   check "$arch: the archive's LICENSE and README.md are the sources'" \
-    sh -c "cmp '$root/LICENSE' '$folder/LICENSE' && cmp '$root/README.md' '$folder/README.md'"
+    sh -c "cmp '$tree/LICENSE' '$folder/LICENSE' && cmp '$tree/README.md' '$folder/README.md'"
   check "$arch: the archive's program gives the complete run" complete_run $launcher "$folder/velmorick"
   check "$arch: the archive's program reports bad input" bad_input_run $launcher "$folder/velmorick"
 }
@@ -65,7 +66,7 @@ check_archive() {  # Debian architecture, unpacked .deb, launcher
 # rpmlint over every RPM of the release at once: a filter that none of
 # them needs is an error (unused-rpmlintrc-filter).
 rpmlint_passes() {  # the packages: no error, no warning, every filter in use
-  rpmlint -c "$root/packaging/rpm/rpmlint.toml" -r "$root/packaging/rpm/rpmlintrc" "$@" >"$tmp/rpmlint.out" 2>&1
+  rpmlint -c "$tree/packaging/rpm/rpmlint.toml" -r "$tree/packaging/rpm/rpmlintrc" "$@" >"$tmp/rpmlint.out" 2>&1
   local status=$?
   cat "$tmp/rpmlint.out"
   [ "$status" -eq 0 ] && grep -q ' 0 errors, 0 warnings' "$tmp/rpmlint.out"
@@ -126,8 +127,8 @@ check_rpm() {  # Debian architecture, unpacked .deb, launcher
   check "$arch: the installed manual page is the .deb's" \
     same_bytes "$deb_root/usr/share/man/man1/velmorick.1.gz" "$scratch/usr/share/man/man1/velmorick.1.gz"
   check "$arch: the installed LICENSE and README.md are the sources'" \
-    sh -c "cmp '$root/LICENSE' '$scratch/usr/share/licenses/velmorick/LICENSE' &&
-      cmp '$root/README.md' '$scratch/usr/share/doc/velmorick/README.md'"
+    sh -c "cmp '$tree/LICENSE' '$scratch/usr/share/licenses/velmorick/LICENSE' &&
+      cmp '$tree/README.md' '$scratch/usr/share/doc/velmorick/README.md'"
   check "$arch: the installed program gives the complete run" complete_run $launcher "$scratch/usr/bin/velmorick"
   check "$arch: the installed program reports bad input" bad_input_run $launcher "$scratch/usr/bin/velmorick"
   check "$arch: rpm -e erases every file it installed" erased_leaves_nothing "$scratch"
