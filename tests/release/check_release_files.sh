@@ -39,6 +39,9 @@ tarball="$dist/velmorick-$version.tar.gz"
 }
 
 same_bytes() { cmp "$1" "$2"; }
+# The program and its arguments, under the architecture's qemu-user if it
+# is not this machine's (launcher, set for each architecture below).
+launched() { ${launcher:+"$launcher"} "$@"; }
 
 # The archive's folder holds exactly the four files.
 listing_is() {  # archive, folder name
@@ -46,8 +49,8 @@ listing_is() {  # archive, folder name
   printf '%s\n' "$2/" "$2/LICENSE" "$2/README.md" "$2/velmorick" "$2/velmorick.1" | diff - "$tmp/listing"
 }
 
-check_archive() {  # Debian architecture, unpacked .deb, launcher
-  local arch="$1" deb_root="$2" launcher="$3" name folder
+check_archive() {  # Debian architecture, unpacked .deb
+  local arch="$1" deb_root="$2" name folder
   name="velmorick-$version-$(arch_field "$arch" archive)-linux"
   folder="$tmp/archive-$arch/$name"
   check "$arch: $name.tar.gz holds one folder of the program, velmorick.1, LICENSE and README.md" \
@@ -57,8 +60,8 @@ check_archive() {  # Debian architecture, unpacked .deb, launcher
   check "$arch: the archive's velmorick.1 is doc/velmorick.1" same_bytes "$tree/doc/velmorick.1" "$folder/velmorick.1"
   check "$arch: the archive's LICENSE and README.md are the sources'" \
     sh -c "cmp '$tree/LICENSE' '$folder/LICENSE' && cmp '$tree/README.md' '$folder/README.md'"
-  check "$arch: the archive's program gives the complete run" complete_run $launcher "$folder/velmorick"
-  check "$arch: the archive's program reports bad input" bad_input_run $launcher "$folder/velmorick"
+  check "$arch: the archive's program gives the complete run" complete_run launched "$folder/velmorick"
+  check "$arch: the archive's program reports bad input" bad_input_run launched "$folder/velmorick"
 }
 
 # --- The RPM ---------------------------------------------------------------------
@@ -104,8 +107,8 @@ erased_leaves_nothing() {  # scratch root
   ! find "$1/usr" ! -type d | grep .
 }
 
-check_rpm() {  # Debian architecture, unpacked .deb, launcher
-  local arch="$1" deb_root="$2" launcher="$3" rpm_arch package scratch ignore_arch=()
+check_rpm() {  # Debian architecture, unpacked .deb
+  local arch="$1" deb_root="$2" rpm_arch package scratch ignore_arch=()
   rpm_arch="$(arch_field "$arch" rpm)"
   package="$dist/velmorick-$version-1.$rpm_arch.rpm"
   scratch="$tmp/rpm-root-$arch"
@@ -129,8 +132,8 @@ check_rpm() {  # Debian architecture, unpacked .deb, launcher
   check "$arch: the installed LICENSE and README.md are the sources'" \
     sh -c "cmp '$tree/LICENSE' '$scratch/usr/share/licenses/velmorick/LICENSE' &&
       cmp '$tree/README.md' '$scratch/usr/share/doc/velmorick/README.md'"
-  check "$arch: the installed program gives the complete run" complete_run $launcher "$scratch/usr/bin/velmorick"
-  check "$arch: the installed program reports bad input" bad_input_run $launcher "$scratch/usr/bin/velmorick"
+  check "$arch: the installed program gives the complete run" complete_run launched "$scratch/usr/bin/velmorick"
+  check "$arch: the installed program reports bad input" bad_input_run launched "$scratch/usr/bin/velmorick"
   check "$arch: rpm -e erases every file it installed" erased_leaves_nothing "$scratch"
 }
 
@@ -239,8 +242,8 @@ for deb in "$dist"/velmorick_"$version"_*.deb; do
   [ "$qemu" = - ] || launcher="qemu-$qemu"
   deb_root="$tmp/deb-$arch"
   dpkg -x "$deb" "$deb_root"
-  check_archive "$arch" "$deb_root" "$launcher"
-  [ "$(arch_field "$arch" rpm)" = - ] || check_rpm "$arch" "$deb_root" "$launcher"
+  check_archive "$arch" "$deb_root"
+  [ "$(arch_field "$arch" rpm)" = - ] || check_rpm "$arch" "$deb_root"
   check_sbom "$builds/$arch" "velmorick-$version-$(arch_field "$arch" archive)-linux" "$deb_root/usr/bin/velmorick"
 done
 unzip -q "$dist/velmorick-$version-win64.zip" -d "$tmp/zip"

@@ -48,7 +48,8 @@ verifies() {  # keyring, list of sums
   gpgv --keyring "$1" "$release/SHA256SUMS.asc" "$2"
 }
 check "gpgv verifies it against the release key alone" verifies "$tmp/release-key.gpg" "$release/SHA256SUMS"
-check "gpgv refuses it against another key" eval '! verifies "$tmp/other-key.gpg" "$release/SHA256SUMS"'
+refused_by_another_key() { ! verifies "$tmp/other-key.gpg" "$release/SHA256SUMS"; }
+check "gpgv refuses it against another key" refused_by_another_key
 doctored_fails() {  # each byte of the list changed in turn, here the first, the middle and the last
   local size at
   size="$(stat -c %s "$release/SHA256SUMS")"
