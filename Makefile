@@ -20,12 +20,13 @@ CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 run: program
 	@$(RELEASE)/src/velmorick
 
-# The program's own target only: no test source and no GoogleTest. The
-# build's progress goes to a log; its errors come through in full.
+# The program's own target and its gzipped manual page only, what
+# `cmake --install` installs: no test source and no GoogleTest. The build's
+# progress goes to a log; its errors come through in full.
 program:
 	@echo "Building $(RELEASE)/src/velmorick" >&2
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick >$(RELEASE)/program-build.log
+	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick velmorick_1_gz >$(RELEASE)/program-build.log
 
 # Everything of the Release build: the program, its test programs, the probe.
 build: packages-build packages-tests
@@ -33,14 +34,18 @@ build: packages-build packages-tests
 	@cmake --build $(RELEASE) -j $(JOBS) -- --no-print-directory
 
 # Every leg's packages first, so that a missing one stops `make check` before
-# anything is built; each leg also asks for its own when run alone.
+# anything is built; each leg also asks for its own when run alone. Under
+# `make check` each leg's step waits for the one of every leg, so that even
+# `make -j check` installs once, before anything else runs.
+INSTALL_PACKAGES ?= tools/install-packages
+
 check: packages
 
 packages:
-	@tools/install-packages
+	@$(INSTALL_PACKAGES)
 
-packages-%:
-	@tools/install-packages $*
+packages-%: $(if $(filter check,$(MAKECMDGOALS)),packages)
+	@$(INSTALL_PACKAGES) $*
 
 check: check-release check-sanitize
 
@@ -61,7 +66,6 @@ PREFIX ?= /usr/local
 INSTALLED := $(DESTDIR)$(PREFIX)/bin/velmorick $(DESTDIR)$(PREFIX)/share/man/man1/velmorick.1.gz
 
 install: program
-	@cmake --build $(RELEASE) --target velmorick_1_gz >>$(RELEASE)/program-build.log
 	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
 
 uninstall:
@@ -103,20 +107,20 @@ check-windows: build-windows
 	  $(CTEST) --test-dir $(WINDOWS_E2E) && \
 	  tests/package/check_windows_zip.sh $(WINDOWS)'
 
-# The Linux legs, one per Debian architecture of LINUX_ARCHES: the program
-# and probe cross-built in build/<arch> (cmake/linux-cross.cmake); the
-# end-to-end table against them under qemu-user, from one test project of
-# this machine for every architecture (build/linux-e2e); the architecture's
-# Debian package, checked as the amd64 one is and its program run under
-# qemu. The unit tests, which build GoogleTest from its sources for each
-# architecture, run on UNIT_TEST_ARCHES: a 32-bit, a big-endian and a
-# strict-alignment one.
+# The Linux legs, one per Debian architecture of LINUX_ARCHES: the program,
+# the probe and the end-to-end test program cross-built in build/<arch>
+# (cmake/linux-cross.cmake); the architecture's kernel leg
+# (tests/kernel/kernel_leg.sh): its Debian kernel booted under qemu-system,
+# the whole end-to-end table run inside the guest; the architecture's Debian
+# package, checked as the amd64 one is and its program run under qemu-user.
+# The unit tests, which build GoogleTest from its sources for each
+# architecture, run under qemu-user on UNIT_TEST_ARCHES: a 32-bit, a
+# big-endian and a strict-alignment one.
 # Both lists come from the table of architectures (cmake/architectures.tsv).
 LINUX_ARCHES := $(shell tools/architectures names cross)
 UNIT_TEST_ARCHES := $(shell tools/architectures names cross unit_tests)
-LINUX_E2E := build/linux-e2e
 
-.PHONY: build-arches check-arches linux-e2e
+.PHONY: build-arches check-arches
 
 check: check-arches
 
@@ -128,28 +132,34 @@ unit_tests = $(if $(filter $(1),$(UNIT_TEST_ARCHES)),ON,OFF)
 build-arch-%: packages-% packages-tests
 	$(call cross_build,build/$*,cmake/linux-cross.cmake,-DVELMORICK_ARCH=$* -DVELMORICK_UNIT_TESTS=$(call unit_tests,$*))
 
-linux-e2e: packages-tests packages-qemu
-	$(call cross_e2e,$(LINUX_E2E),$(LINUX_ARCHES))
+kernel-%: build-arch-%
+	tests/kernel/kernel_leg.sh $* build/$*
 
-check-arch-%: build-arch-% linux-e2e
+check-arch-%: build-arch-%
 	$(if $(filter $*,$(UNIT_TEST_ARCHES)),$(CTEST) --test-dir build/$*)
-	$(CTEST) --test-dir $(LINUX_E2E) -L '^$*$$'
+	tests/kernel/kernel_leg.sh $* build/$*
 	VELMORICK_PACKAGE_ARCHITECTURE=$* \
 	  VELMORICK_LAUNCHER="$$(sed -n 's/^VELMORICK_QEMU:FILEPATH=//p' build/$*/CMakeCache.txt)" \
 	  tests/package/check_package.sh build/$*
 
 # --- The pages -----------------------------------------------------------------
-# The examples of the README and the manual page, read from the pages and run
-# against build/release's program (tests/docs, ctest label docs), the checker
-# of the figures against doctored pages, then the figures of
-# doc/performance.md against a fresh benchmark run (bench/figures check).
-# `make bench-page` writes a full run's table into the page.
+# The examples of the README, the user guide and the manual page, read from
+# the pages and run against build/release's program, and what every page
+# names (links, paths, make targets, fenced blocks, figures, architectures)
+# against the tree (tests/docs, ctest label docs); the checker of the
+# figures against doctored pages; doc/performance.md, its data and its plot
+# against each other and against a fresh benchmark run of the 1 MiB inputs
+# (bench/figures check); the fault table of doc/failure.md against this
+# machine's kernel. `make bench-page` writes a full run's data into
+# doc/performance.jsonl, and the page's table and its plot
+# doc/performance-scaling.svg from it.
 .PHONY: check-docs bench-page
 
 check: check-docs
 
 check-docs: packages-docs build
 	$(CTEST) --test-dir $(RELEASE) -L docs
+	tests/kernel/fault_table.py check amd64
 	bench/figures check
 
 bench-page: packages-bench
@@ -161,8 +171,9 @@ bench-page: packages-bench
 # unpacked, its program gives the complete run, carries the hardening, and
 # its manual page renders cleanly); the
 # Windows zip is checked by check-windows. `make bench` measures
-# the Release program against its cost floor (its table's last line says how
-# long it took) and is not part of `make check`.
+# the Release program against its cost floor (bench/bench: it says how long it
+# will take, a line per measurement, the data in build/bench/results.jsonl,
+# then the table) and is not part of `make check`.
 .PHONY: check-package bench
 
 check: check-package
@@ -171,7 +182,7 @@ check-package: packages-package build
 	tests/package/check_package.sh $(RELEASE)
 
 bench: packages-bench
-	bench/run
+	bench/bench
 
 # ---------------------------------------------------------------------------
 # Fuzzing, static analysis and coverage; make check runs the first two too.

@@ -39,15 +39,19 @@ function(velmorick_linux_arch arch prefix)
 endfunction()
 
 # Sets out_var to the machine of the processor with that pointer size (the
-# first row that names both), or stops the configuration with the supported
-# list. A 32-bit build on a 64-bit x86 processor (-m32) is told apart by its
-# pointer size.
+# first row that names both), and the optional audit_var to the seccomp
+# architecture of its system calls, or stops the configuration with the
+# supported list. A 32-bit build on a 64-bit x86 processor (-m32) is told
+# apart by its pointer size.
 function(velmorick_machine processor pointer_size out_var)
   set(supported "")
   foreach(line IN LISTS velmorick_arch_lines)
     velmorick_arch_fields("${line}" row)
     if("${processor}" MATCHES "^(${row_processors})$" AND "${pointer_size}" STREQUAL "${row_pointer}")
       set(${out_var} ${row_machine} PARENT_SCOPE)
+      if(ARGC GREATER 3)
+        set(${ARGV3} ${row_audit} PARENT_SCOPE)
+      endif()
       return()
     endif()
     string(REPLACE "|" ", " names "${row_processors}")

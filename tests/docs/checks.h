@@ -23,11 +23,15 @@ struct programs {
 // the block's next line is what was typed.
 problems session_problems(const std::string& readme, const programs& p);
 
-// The README's table under "Accepted integers": each example, alone on the
+// The user guide's (doc/using.md) table under "Accepted integers": each example, alone on the
 // first line of input, is read whole as the value beside it.
 problems integer_table_problems(const std::string& readme, const programs& p);
 
-// The README's table under "Exit status and reports": every report it lists
+// The manual page's INTEGER SYNTAX: each example said to be a value ("is
+// N", "are N"), alone on the first line of input, is read whole as it.
+problems manual_integer_problems(const std::string& manual, const programs& p);
+
+// The user guide's table under "Exit status and reports": every report it lists
 // is given by a run that provokes it, and every such run's report is listed.
 problems report_table_problems(const std::string& readme, const programs& p);
 
@@ -37,9 +41,9 @@ problems report_table_problems(const std::string& readme, const programs& p);
 // `$ echo $?` shows its exit status.
 problems manual_example_problems(const std::string& manual, const programs& p);
 
-// The manual page's DIAGNOSTICS list the reports of the README's table and
+// The manual page's DIAGNOSTICS list the reports of the user guide's table and
 // of the fault table of doc/failure.md, and no others.
-problems report_list_problems(const std::string& readme, const std::string& manual,
+problems report_list_problems(const std::string& guide, const std::string& manual,
                               const std::string& failure_page);
 
 }  // namespace velmorick::docs

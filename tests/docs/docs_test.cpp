@@ -1,16 +1,21 @@
-// The pages against the built program: the README's session, integer table
-// and report table, the manual page's examples and its list of reports.
-// Each check also runs on a doctored copy of its page, which it must fail.
+// The pages against the built program: the README's session, the user
+// guide's integer table and report table, the manual page's examples and its
+// list of reports; then what every page names against the tree (links,
+// paths, make targets, fenced blocks, figures, architectures). Each check
+// also runs on a doctored copy of a page, which it must fail.
 
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "checks.h"
+#include "facts.h"
 #include "page.h"
 
 namespace velmorick::docs {
@@ -34,15 +39,19 @@ struct page_check {
 
 const page_check page_checks[] = {
     {"readme_session", "README.md", [](const std::string& t) { return session_problems(t, built); }},
-    {"readme_integer_table", "README.md",
+    {"guide_integer_table", "doc/using.md",
      [](const std::string& t) { return integer_table_problems(t, built); }},
-    {"readme_report_table", "README.md",
+    {"guide_report_table", "doc/using.md",
      [](const std::string& t) { return report_table_problems(t, built); }},
+    {"manual_integers", "doc/velmorick.1",
+     [](const std::string& t) { return manual_integer_problems(t, built); }},
     {"manual_examples", "doc/velmorick.1",
      [](const std::string& t) { return manual_example_problems(t, built); }},
     {"manual_reports", "doc/velmorick.1",
-     [](const std::string& t) { return report_list_problems(page("README.md"), t, page("doc/failure.md")); }},
-    {"readme_reports_in_the_manual", "README.md",
+     [](const std::string& t) {
+       return report_list_problems(page("doc/using.md"), t, page("doc/failure.md"));
+     }},
+    {"guide_reports_in_the_manual", "doc/using.md",
      [](const std::string& t) {
        return report_list_problems(t, page("doc/velmorick.1"), page("doc/failure.md"));
      }},
@@ -74,12 +83,14 @@ const doctored doctored_pages[] = {
     {"session_typed_value", "readme_session", "16#3#", "16#4#"},
     {"session_status", "readme_session", "$ echo $?\n0\n", "$ echo $?\n1\n"},
     {"session_text_dropped", "readme_session", "this Program ended normally\n$ echo", "$ echo"},
-    {"integer_value", "readme_integer_table", "| 5, 0, 12 |", "| 5, 0, 13 |"},
-    {"integer_example", "readme_integer_table", "`2#101#`", "`2#102#`"},
-    {"integer_example_without_value", "readme_integer_table", "`8:17:` |", "`8:17:`, `8:7:` |"},
-    {"report_message", "readme_report_table", "a-textio:409", "a-textio:410"},
-    {"report_name", "readme_report_table", "DEVICE_ERROR : a-textio:778", "DATA_ERROR : a-textio:778"},
-    {"report_dropped", "readme_reports_in_the_manual", " / `a-tigeau:101`", ""},
+    {"integer_value", "guide_integer_table", "| 5, 0, 12 |", "| 5, 0, 13 |"},
+    {"integer_example", "guide_integer_table", "`2#101#`", "`2#102#`"},
+    {"integer_example_without_value", "guide_integer_table", "`8:17:` |", "`8:17:`, `8:7:` |"},
+    {"report_message", "guide_report_table", "a-textio:409", "a-textio:410"},
+    {"report_name", "guide_report_table", "DEVICE_ERROR : a-textio:778", "DATA_ERROR : a-textio:778"},
+    {"report_dropped", "guide_reports_in_the_manual", " / `a-tigeau:101`", ""},
+    {"manual_integer_value", "manual_integers", ".B 2#101#\nis 5,", ".B 2#101#\nis 6,"},
+    {"manual_integer_example", "manual_integers", ".B 16#f_f#\nare 255,", ".B 16#f_g#\nare 255,"},
     {"manual_list_line", "manual_examples", "\\-2          0          3", "\\-2          1          3"},
     {"manual_status", "manual_examples", "$ echo $?\n1\n", "$ echo $?\n0\n"},
     {"manual_same_output", "manual_examples", "16#9# 2#11#", "16#9# 2#10#"},
@@ -114,6 +125,146 @@ TEST_P(doctored_page, fails_its_check) {
 
 INSTANTIATE_TEST_SUITE_P(docs, doctored_page, ::testing::ValuesIn(doctored_pages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What every page names, against the tree.
+std::set<std::string> check_names() {
+  std::set<std::string> names;
+  for (const auto& c : page_checks) names.insert(c.name);
+  return names;
+}
+
+const tree& the_tree() {
+  static const tree t = read_tree(VELMORICK_SOURCE_DIR, check_names());
+  return t;
+}
+
+struct fact_check {
+  const char* name;
+  bool markdown_only;
+  problems (*run)(const std::string& page, const std::string& text, const tree& t);
+};
+
+const fact_check fact_checks[] = {
+    {"links", true, link_problems},
+    {"paths", true, path_problems},
+    {"make_targets", true, make_target_problems},
+    {"fenced_blocks", true, fence_problems},
+    {"figures", false, figure_problems},
+    {"architectures", true,
+     [](const std::string& page, const std::string& text, const tree& t) {
+       return page == "doc/ports.md" ? architecture_problems(text, t) : problems{};
+     }},
+    {"check_order", true,
+     [](const std::string& page, const std::string& text, const tree& t) {
+       return page == "doc/testing.md" ? check_order_problems(text, t) : problems{};
+     }},
+};
+
+void PrintTo(const fact_check& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> pages_of(const fact_check& c) {
+  return c.markdown_only ? markdown_pages(VELMORICK_SOURCE_DIR) : figure_pages(VELMORICK_SOURCE_DIR);
+}
+
+class pages_hold : public ::testing::TestWithParam<fact_check> {};
+
+TEST_P(pages_hold, against_the_tree) {
+  problems found;
+  for (const auto& p : pages_of(GetParam())) {
+    const auto more = GetParam().run(p, page(p.c_str()), the_tree());
+    found.insert(found.end(), more.begin(), more.end());
+  }
+  EXPECT_TRUE(found.empty()) << listed(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(docs, pages_hold, ::testing::ValuesIn(fact_checks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A page with its first `from` made `to`, which the check must fail.
+struct doctored_fact {
+  const char* name;
+  const char* check;
+  const char* page;
+  const char* from;
+  const char* to;
+};
+
+const doctored_fact doctored_facts[] = {
+    {"link_to_a_missing_page", "links", "README.md", "(doc/testing.md)", "(doc/testng.md)"},
+    {"link_to_a_missing_anchor", "links", "doc/building.md", "packaging.md#hardened",
+     "packaging.md#hardening"},
+    {"link_to_a_missing_anchor_of_its_own_page", "links", "doc/faq.md", "](#", "](#no-such-heading-"},
+    {"path_missing", "paths", "doc/testing.md", "`tests/e2e/cases.cpp`", "`tests/e2e/case.cpp`"},
+    {"path_with_a_placeholder_missing", "paths", "doc/ports.md", "`src/platform/linux/machine_<machine>.cpp`",
+     "`src/platform/linux/machines_<machine>.cpp`"},
+    {"make_target_missing", "make_targets", "doc/testing.md", "`make check-docs`", "`make check-doc`"},
+    {"make_target_in_a_block_missing", "make_targets", "README.md", "make check   #", "make checks   #"},
+    {"make_target_of_a_table_missing", "make_targets", "doc/testing.md", "| `check-fuzz` |",
+     "| `check-fuzzing` |"},
+    {"block_unmarked", "fenced_blocks", "README.md", "<!-- not run:", "<!-- unmarked:"},
+    {"block_run_by_nothing", "fenced_blocks", "README.md", "<!-- run by: readme_session -->",
+     "<!-- run by: readme_sessions -->"},
+    {"block_not_run_without_a_reason", "fenced_blocks", "doc/faq.md",
+     "<!-- not run: they need the whole Release build, which make check-release makes -->",
+     "<!-- not run:  -->"},
+    {"figure_typed_by_hand", "figures", "doc/packaging.md", "a complete run",
+     "a complete run (72,340 instructions)"},
+    {"figure_in_the_manual_page", "figures", "doc/velmorick.1", "of 77 characters", "of 777 characters"},
+    {"figure_in_a_lintian_override", "figures", "packaging/debian/lintian-overrides.static",
+     "complete run costs about", "complete run of some 55,000 instructions costs about"},
+    {"figure_in_a_cmake_comment", "figures", "CMakeLists.txt",
+     "# Link-time optimisation in the Release build,",
+     "# Link-time optimisation in the Release build (1,400 instructions),"},
+    {"architecture_missing", "architectures", "doc/ports.md", "| `riscv64` |", "| `riscv32` |"},
+    {"architecture_unit_tests", "architectures", "doc/ports.md",
+     "| `s390x` | on its Debian kernel, under qemu-system | under qemu-user |",
+     "| `s390x` | on its Debian kernel, under qemu-system | no |"},
+};
+
+void PrintTo(const doctored_fact& d, std::ostream* os) { *os << d.name; }
+
+class doctored_fact_page : public ::testing::TestWithParam<doctored_fact> {};
+
+TEST_P(doctored_fact_page, fails_its_check) {
+  const doctored_fact& d = GetParam();
+  const fact_check* check = nullptr;
+  for (const auto& c : fact_checks) {
+    if (std::string(c.name) == d.check) check = &c;
+  }
+  ASSERT_NE(check, nullptr) << "no check " << d.check;
+  std::string text = page(d.page);
+  ASSERT_TRUE(check->run(d.page, text, the_tree()).empty()) << "the page fails already";
+  const auto at = text.find(d.from);
+  ASSERT_NE(at, std::string::npos) << d.page << " no longer holds \"" << d.from << "\"";
+  text.replace(at, std::strlen(d.from), d.to);
+  EXPECT_FALSE(check->run(d.page, text, the_tree()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(docs, doctored_fact_page, ::testing::ValuesIn(doctored_facts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(check_order, is_the_makefiles) {
+  tree t;
+  t.check_order = {"packages", "check-release", "check-docs"};
+  const std::string in_order =
+      "| Target | What |\n|---|---|\n| `packages` | a |\n| `check-release` | b |\n"
+      "| `check-docs` | c |\n";
+  EXPECT_TRUE(check_order_problems(in_order, t).empty());
+  const std::string swapped =
+      "| Target | What |\n|---|---|\n| `packages` | a |\n| `check-docs` | c |\n| `check-release` | b |\n";
+  EXPECT_FALSE(check_order_problems(swapped, t).empty());
+  EXPECT_FALSE(check_order_problems("| Target | What |\n|---|---|\n| `packages` | a |\n", t).empty());
+}
+
+TEST(figures_in, are_numbers_of_three_digits_or_more_outside_words_dates_and_versions) {
+  const auto figures = figures_in(
+      "72,339 instructions, 1.14x, 0.007s and 560 kB; 6.08 a byte; 45 and 7.2; "
+      "s390x x86_64 SHA256SUMS 16#80000000# 1_000 0755 -2147483648 velmorick 1.0.0 on 2026-12-17 01:17 "
+      "a-textio:1194, 12,5 and 100 or 200.");
+  const std::vector<std::string> expected = {"72339",      "1.14", "0.007", "560", "6.08",
+                                             "2147483648", "1194", "100",   "200"};
+  EXPECT_EQ(figures, expected);
+}
 
 }  // namespace
 }  // namespace velmorick::docs

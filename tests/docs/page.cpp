@@ -233,4 +233,25 @@ std::vector<named_report> man_reports(const std::vector<std::string>& section) {
   return reports;
 }
 
+std::vector<man_value> man_values(const std::vector<std::string>& section) {
+  static const std::regex stated(R"(^(is|are) (-?[0-9]+)[.,;]?$)");
+  std::vector<man_value> values;
+  std::vector<std::string> pending;
+  for (const auto& line : section) {
+    const std::string bold = bold_text(line);
+    std::smatch m;
+    const std::string text = unescape(line);
+    if (!bold.empty()) {
+      pending.push_back(unescape(bold));
+    } else if (line == "and" || line == "or") {
+    } else if (std::regex_match(text, m, stated) && !pending.empty()) {
+      for (const auto& example : pending) values.push_back({example, m[2]});
+      pending.clear();
+    } else {
+      pending.clear();
+    }
+  }
+  return values;
+}
+
 }  // namespace velmorick::docs

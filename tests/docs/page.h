@@ -59,4 +59,13 @@ std::vector<std::vector<std::string>> man_examples(const std::vector<std::string
 // ("EXCEPTION_..."), or words bound by unbreakable spaces ("heap\~exhausted").
 std::vector<named_report> man_reports(const std::vector<std::string>& section);
 
+// The examples of a manual page's section that say what they read as: bold
+// examples followed by a line "is N" or "are N" (the bold lines between
+// them joined by "and" or "or"); any other line ends a run of examples.
+struct man_value {
+  std::string example;
+  std::string value;
+};
+std::vector<man_value> man_values(const std::vector<std::string>& section);
+
 }  // namespace velmorick::docs

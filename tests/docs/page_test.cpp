@@ -73,5 +73,31 @@ TEST(man_reports, are_the_bold_messages_of_each_tag) {
   EXPECT_EQ(man_reports(section), expected);
 }
 
+TEST(man_values, are_the_bold_examples_before_is_or_are) {
+  const std::vector<std::string> section = {
+      ".B 1_000",
+      "is 1000.",
+      ".B 16#FF#",
+      "and",
+      ".B 16#f_f#",
+      "are 255,",
+      ".B \\-16#80000000#",
+      "is \\-2147483648.",
+      ".B 12abc",
+      "reads 12 and leaves",
+      ".BR 42 ,",
+      "digits",
+      "is 7.",
+  };
+  const auto values = man_values(section);
+  ASSERT_EQ(values.size(), 4U);
+  EXPECT_EQ(values[0].example, "1_000");
+  EXPECT_EQ(values[0].value, "1000");
+  EXPECT_EQ(values[2].example, "16#f_f#");
+  EXPECT_EQ(values[2].value, "255");
+  EXPECT_EQ(values[3].example, "-16#80000000#");
+  EXPECT_EQ(values[3].value, "-2147483648");
+}
+
 }  // namespace
 }  // namespace velmorick::docs

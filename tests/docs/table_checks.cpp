@@ -1,5 +1,5 @@
-// The README's two tables, run against the program: the integers it
-// accepts and the reports it gives.
+// The user guide's two tables, run against the program: the integers it
+// accepts and the reports it gives; and the manual page's integers.
 
 #include <cerrno>
 #include <cstdlib>
@@ -51,8 +51,8 @@ void check_integer(const std::string& example, std::int32_t value, const program
   const auto r = e2e::run_program(p.program, o);
   const std::string err = testing::report("QEL.IO_EXCEPTIONS.END_ERROR", "a-textio:409");
   if (r.out != e2e::expected_output({value}) || r.err != err || r.status != 1)
-    found.push_back("README integer table: `" + example + "` is not read whole as " + std::to_string(value) +
-                    ": " + first_difference(e2e::expected_output({value}), r.out) + " " + shown(r.err));
+    found.push_back("integer table: `" + example + "` is not read whole as " + std::to_string(value) + ": " +
+                    first_difference(e2e::expected_output({value}), r.out) + " " + shown(r.err));
 }
 
 // A run that provokes a report, and the standard output it leaves.
@@ -140,24 +140,24 @@ std::string line_of(const named_report& r) { return "`raised " + r.name + " : " 
 
 problems integer_table_problems(const std::string& readme, const programs& p) {
   const auto rows = table_rows(markdown_section(readme, "Accepted integers"));
-  if (rows.empty()) return {"README: no table under the heading \"Accepted integers\""};
+  if (rows.empty()) return {"the user guide: no table under the heading \"Accepted integers\""};
   problems found;
   for (const auto& row : rows) {
     if (row.size() < 3) {
-      found.push_back("README integer table: a row of fewer than three cells");
+      found.push_back("integer table: a row of fewer than three cells");
       continue;
     }
     const auto examples = code_spans(row[1]);
     const auto values = split(row[2], ", ");
     if (examples.empty() || examples.size() != values.size()) {
-      found.push_back("README integer table, " + row[0] + ": " + std::to_string(examples.size()) +
-                      " examples, " + std::to_string(values.size()) + " values");
+      found.push_back("integer table, " + row[0] + ": " + std::to_string(examples.size()) + " examples, " +
+                      std::to_string(values.size()) + " values");
       continue;
     }
     for (std::size_t i = 0; i < examples.size(); ++i) {
       std::int32_t value = 0;
       if (!parse_value(values[i], value)) {
-        found.push_back("README integer table, " + row[0] + ": \"" + values[i] + "\" is not a 32-bit value");
+        found.push_back("integer table, " + row[0] + ": \"" + values[i] + "\" is not a 32-bit value");
         continue;
       }
       check_integer(examples[i], value, p, found);
@@ -166,9 +166,24 @@ problems integer_table_problems(const std::string& readme, const programs& p) {
   return found;
 }
 
+problems manual_integer_problems(const std::string& manual, const programs& p) {
+  const auto values = man_values(man_section(manual, "INTEGER SYNTAX"));
+  if (values.empty()) return {"manual page: no example with its value under INTEGER SYNTAX"};
+  problems found;
+  for (const auto& v : values) {
+    std::int32_t value = 0;
+    if (!parse_value(v.value, value)) {
+      found.push_back("manual page, INTEGER SYNTAX: \"" + v.value + "\" is not a 32-bit value");
+      continue;
+    }
+    check_integer(v.example, value, p, found);
+  }
+  return found;
+}
+
 problems report_table_problems(const std::string& readme, const programs& p) {
   const auto rows = table_rows(markdown_section(readme, "Exit status and reports"));
-  if (rows.empty()) return {"README: no table under the heading \"Exit status and reports\""};
+  if (rows.empty()) return {"the user guide: no table under the heading \"Exit status and reports\""};
   std::set<named_report> listed;
   for (const auto& row : rows) {
     for (const auto& r : reports_in(row.size() > 1 ? row[1] : "")) listed.insert(r);
@@ -178,19 +193,18 @@ problems report_table_problems(const std::string& readme, const programs& p) {
   for (const auto& r : listed) {
     bool provoked_here = not_provoked.contains(r);
     for (const auto& run : runs) provoked_here = provoked_here || run.report == r;
-    if (!provoked_here)
-      found.push_back("README report table: " + line_of(r) + " is a report no run here gives");
+    if (!provoked_here) found.push_back("report table: " + line_of(r) + " is a report no run here gives");
   }
   for (const auto& run : runs) {
     if (!listed.contains(run.report)) {
-      found.push_back("README report table: " + line_of(run.report) + " (" + run.how + ") is not listed");
+      found.push_back("report table: " + line_of(run.report) + " (" + run.how + ") is not listed");
       continue;
     }
     const auto r = e2e::run_program(run.probe ? p.probe : p.program, run.run);
     const std::string err = testing::report(run.report.name, run.report.message);
     if (r.out != run.out || r.err != err || r.status != 1 || r.term_signal != 0)
-      found.push_back("README report table: " + std::string(run.how) + " gives " + shown(r.err) +
-                      " (status " + std::to_string(r.status) + "), not " + line_of(run.report) + " " +
+      found.push_back("report table: " + std::string(run.how) + " gives " + shown(r.err) + " (status " +
+                      std::to_string(r.status) + "), not " + line_of(run.report) + " " +
                       first_difference(run.out, r.out));
   }
   return found;

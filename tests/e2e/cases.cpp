@@ -20,10 +20,9 @@ namespace {
 using testing::report;
 
 const std::string complete_input = "5\n3\n9\n3\n-2\n7\n0\n";
-const std::string bad_integer =
-    report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18");
-const std::string end_of_input = report("QEL.IO_EXCEPTIONS.END_ERROR", "a-textio:409");
-const std::string write_failed = report("QEL.IO_EXCEPTIONS.DEVICE_ERROR", "s-fileio:1083");
+const std::string bad_integer = golden_data_error;
+const std::string end_of_input = golden_end_error;
+const std::string write_failed = golden_device_error;
 
 e2e_case run_of(std::string name, std::string input, std::string out, std::string err, int status) {
   e2e_case c;
@@ -256,30 +255,32 @@ constexpr fault_row fault_rows[] = {
     // Wine ends a thread whose stack overflows when the exception frame
     // does not fit on the last page; Windows raises the code below instead.
     {"stack_overflow", on_linux, "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
-    // An integer division by zero traps on x86 and IBM Z only.
-    {"divide_by_zero", on_x86 | linux_s390x, "CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    // An integer division by zero traps on x86 and IBM Z; on MIPS the trap
+    // the compiler puts after it does.
+    {"divide_by_zero", on_x86 | linux_s390x | linux_mips, "CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
     // MIPS has a signed add that traps on overflow.
     {"integer_overflow", linux_mips, "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
+    // On MIPS the kernel's half of the address space gives an address
+    // error, which the kernel reports without the address.
+    {"kernel_address_read", linux_mips, "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
     // Wine clears the alignment-check flag and retries the load, qemu's x86
     // has no alignment check; IBM Z refuses a misaligned interlocked update
     // as an invalid operand, SIGILL.
     {"misaligned", linux_x86_64 | linux_aarch64 | linux_arm | linux_mips | linux_ppc64le | linux_riscv64,
      "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
     {"misaligned", linux_s390x, "PROGRAM_ERROR", "unhandled signal"},
-    // Only x86 user code can single-step itself; qemu's i386 reports the
-    // trap as a breakpoint (TRAP_BRKPT), the kernel as TRAP_TRACE.
-    {"single_step", linux_x86_64 | windows_x86_64, "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
-    {"single_step", linux_i386, "PROGRAM_ERROR", "unhandled signal"},
+    // Only x86 user code can single-step itself.
+    {"single_step", on_x86, "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
     {"breakpoint", everywhere, "PROGRAM_ERROR", "unhandled signal"},
     {"illegal_instruction", everywhere, "PROGRAM_ERROR", "unhandled signal"},
     // A privileged instruction in user mode: a general protection fault,
-    // which Linux reports as SIGSEGV, on x86; its own code on Windows and
-    // on POWER; an undefined instruction elsewhere, as qemu reports it on
-    // IBM Z too.
+    // which Linux reports as SIGSEGV, on x86; its own code on Windows, on
+    // POWER and on IBM Z; an undefined instruction elsewhere.
     {"privileged_instruction", linux_x86_64 | linux_i386, "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
-    {"privileged_instruction", windows_x86_64 | linux_ppc64le, "PROGRAM_ERROR", "EXCEPTION_PRIV_INSTRUCTION"},
-    {"privileged_instruction", linux_aarch64 | linux_arm | linux_mips | linux_s390x | linux_riscv64,
-     "PROGRAM_ERROR", "unhandled signal"},
+    {"privileged_instruction", windows_x86_64 | linux_ppc64le | linux_s390x, "PROGRAM_ERROR",
+     "EXCEPTION_PRIV_INSTRUCTION"},
+    {"privileged_instruction", linux_aarch64 | linux_arm | linux_mips | linux_riscv64, "PROGRAM_ERROR",
+     "unhandled signal"},
     // No instruction commits these in 64-bit mode, only the dispatcher
     // raises them, or Wine does not deliver them: raised as software
     // exceptions with their code, they take the same way through the
@@ -333,18 +334,15 @@ struct hostile_process {
   hostile_conditions conditions;
 };
 
-// RLIMIT_NOFILE 3: no descriptor beyond the standard streams. Every Linux
-// architecture but x86-64 runs under qemu-user here, which needs one to
-// start (its libraries are opened one at a time) and then holds none, so
-// under it the limit is 4: one descriptor left, too few for a pipe.
-std::vector<hostile_process> hostile_processes(std::string_view platform) {
+// RLIMIT_NOFILE 3: no descriptor beyond the standard streams.
+std::vector<hostile_process> hostile_processes() {
   const std::vector<int> all_fault_signals(std::begin(fault_signals), std::end(fault_signals));
   std::vector<hostile_process> processes(5);
   processes[0].name = "in_a_sandbox_refusing_process_vm_readv_and_pipes";
   processes[0].conditions.refused_calls = answered_with(EPERM, true);
   processes[1].name = "without_process_vm_readv_and_with_no_descriptor_for_a_pipe";
   processes[1].conditions.refused_calls = answered_with(ENOSYS, false);
-  processes[1].conditions.open_files_limit = platform_bit(platform) == linux_x86_64 ? 3 : 4;
+  processes[1].conditions.open_files_limit = 3;
   processes[2].name = "with_process_vm_readv_answering_efault";
   processes[2].conditions.refused_calls = answered_with(EFAULT, false);
   processes[3].name = "with_the_fault_signals_blocked";
@@ -359,7 +357,7 @@ std::vector<hostile_process> hostile_processes(std::string_view platform) {
 std::vector<e2e_case> hostile_process_cases(std::string_view platform) {
   std::vector<e2e_case> cases;
   if ((platform_bit(platform) & on_linux) == 0) return cases;
-  for (const hostile_process& process : hostile_processes(platform)) {
+  for (const hostile_process& process : hostile_processes()) {
     for (const e2e_case& plain : processor_fault_cases(platform)) {
       e2e_case c = plain;
       c.name += std::string("_") + process.name;

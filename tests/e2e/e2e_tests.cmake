@@ -5,13 +5,15 @@
 # emulator or Wine), whether the target's text mode writes CR LF, and its
 # platform.
 #   velmorick_e2e_tests(name PROGRAM path PROBE path PLATFORM platform
-#     [LAUNCHER command] [CRLF] [TEST_PREFIX prefix] [SOURCES files...]
+#     [LAUNCHER command] [CRLF] [GUEST] [TEST_PREFIX prefix] [SOURCES files...]
 #     [PROPERTIES test properties...])
+# A GUEST program is not run by CTest: it runs inside a guest system, where
+# PROGRAM and PROBE are paths of the guest's.
 # The harness and the cases are compiled once, into velmorick_e2e_cases,
 # for every program of the project; only the target differs between them.
 set(velmorick_e2e_dir ${CMAKE_CURRENT_LIST_DIR})
 function(velmorick_e2e_tests name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "CRLF" "PROGRAM;PROBE;PLATFORM;LAUNCHER;TEST_PREFIX" "SOURCES;PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CRLF;GUEST" "PROGRAM;PROBE;PLATFORM;LAUNCHER;TEST_PREFIX" "SOURCES;PROPERTIES")
   set(dir ${velmorick_e2e_dir})
   if(NOT TARGET velmorick_e2e_cases)
     add_library(velmorick_e2e_cases OBJECT ${dir}/harness_test.cpp ${dir}/cases.cpp ${dir}/run_program.cpp
@@ -32,6 +34,9 @@ function(velmorick_e2e_tests name)
     VELMORICK_LAUNCHER="${arg_LAUNCHER}"
     VELMORICK_CRLF=${crlf}
     VELMORICK_PLATFORM="${arg_PLATFORM}")
+  if(arg_GUEST)
+    return()
+  endif()
   set(discovery DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_PREFIX "${arg_TEST_PREFIX}")
   if(arg_PROPERTIES)
     gtest_discover_tests(${name} ${discovery} PROPERTIES ${arg_PROPERTIES})

@@ -13,12 +13,11 @@ namespace velmorick::e2e {
 
 namespace {
 
-// The architecture a filter checks first: a call of another one has other
-// numbers and is let through. 0 where the tests know none.
-#if defined(__x86_64__)
-constexpr unsigned this_architecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr unsigned this_architecture = AUDIT_ARCH_AARCH64;
+// The architecture a filter checks first, from the build's row of the
+// table of architectures: a call of another one has other numbers and is
+// let through. 0 where the build knows none.
+#ifdef VELMORICK_AUDIT_ARCH
+constexpr unsigned this_architecture = VELMORICK_AUDIT_ARCH;
 #else
 constexpr unsigned this_architecture = 0;
 #endif

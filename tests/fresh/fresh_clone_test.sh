@@ -3,7 +3,8 @@
 # with the installed GoogleTest package hidden: `make run` builds the
 # program alone (no test source, no GoogleTest), with no warning made an
 # error, and gives the complete run byte for byte on standard output, its
-# one line of its own on standard error. Then a test program builds from
+# one line of its own on standard error; `cmake --install` then installs
+# the program and its manual page. Then a test program builds from
 # GoogleTest's sources there, in a check's configuration (warnings are
 # errors). Hiding the package takes a mount
 # namespace, so this runs as root only.
@@ -50,6 +51,11 @@ check "make run: its line on standard error, the complete run byte for byte on s
 check "make run compiles no test source and no GoogleTest" no_test_object
 no_warning_is_an_error() { ! grep -E -- '-Werror( |$)' "$tmp"/clone/build/release/src/CMakeFiles/*/flags.make; }
 check "make run turns no warning into an error" no_warning_is_an_error
+installs_both() {
+  cmake --install "$tmp/clone/build/release" --prefix "$tmp/prefix" >/dev/null &&
+    test -x "$tmp/prefix/bin/velmorick" && test -s "$tmp/prefix/share/man/man1/velmorick.1.gz"
+}
+check "after make run, cmake --install installs the program and its manual page" installs_both
 
 # From here on a check's build: warnings are errors.
 check "the checks' configure" without_package cmake -S . -B build/release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON

@@ -25,8 +25,8 @@ extern const constraint_fault committed_constraint_fault;
 int load_word(const void* address);
 void commit_machine_fault(std::string_view name);
 
-// What each platform's file provides: a page that may not be read with a
-// readable one above it, and the faults only that platform raises.
+// What each platform's file provides: an address 4096 bytes below readable
+// memory that may not be read, and the faults only that platform raises.
 const void* guarded_page();
 void commit_platform_fault(std::string_view name);
 

@@ -51,15 +51,21 @@ static_assert(handler_shareable<int>);
 
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
+bool readable_byte(std::uintptr_t at);
+
 void SEH_error_handler(int signo, siginfo_t* info, void* context) {
   clear_alignment_check();
   if (probing.load(std::memory_order_acquire) != 0) siglongjmp(probe_return, 1);  // the byte may not be read
   if (handling_fault != 0) _exit(1);  // a fault on the failure path itself
   handling_fault = 1;
-  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  const bool overflow = signo == SIGSEGV && is_stack_overflow(address, interrupted_stack_pointer(context),
-                                                              main_stack_top.load(std::memory_order_relaxed));
-  const fault_code code = classify_signal(signo, info->si_code, overflow);
+  auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  fault_code code = fault_code::other;
+  if (!read_unnamed_fault(signo, info->si_code, context, readable_byte, code, address)) {
+    const bool overflow =
+        signo == SIGSEGV && is_stack_overflow(address, interrupted_stack_pointer(context),
+                                              main_stack_top.load(std::memory_order_relaxed));
+    code = classify_signal(signo, info->si_code, overflow);
+  }
   const fault_error error =
       map_fault(code, code == fault_code::access_violation && access_address_test(address));
   raise_from_signal_handler(error.id, error.message);

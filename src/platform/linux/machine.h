@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "failure/fault_handler.h"
+
 // What the POSIX fault handler needs of the processor it runs on. Each
 // architecture the program is built for has a file of its own with these.
 
@@ -15,5 +17,12 @@ std::uintptr_t interrupted_stack_pointer(const void* signal_context);
 // processor has an alignment-check flag that user code may set, it is
 // cleared.
 void clear_alignment_check();
+
+// A fault whose signal does not name it, read from the interrupted state:
+// sets code (and, for an access violation, address) and returns true, or
+// returns false where the signal says all there is. `readable` tells whether
+// a byte may be read without faulting.
+bool read_unnamed_fault(int signo, int si_code, const void* signal_context, bool (*readable)(std::uintptr_t),
+                        fault_code& code, std::uintptr_t& address);
 
 }  // namespace velmorick

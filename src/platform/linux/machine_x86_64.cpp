@@ -17,4 +17,11 @@ void clear_alignment_check() {
   __builtin_ia32_writeeflags_u64(__builtin_ia32_readeflags_u64() & ~alignment_check);
 }
 
+// Every fault this processor commits comes with its own signal and code.
+bool read_unnamed_fault(int /*signo*/, int /*si_code*/, const void* /*signal_context*/,
+                        bool (* /*readable*/)(std::uintptr_t), fault_code& /*code*/,
+                        std::uintptr_t& /*address*/) {
+  return false;
+}
+
 }  // namespace velmorick

@@ -105,12 +105,15 @@ class with_the_fault_handler : public ::testing::Test {
   struct sigaction saved_[std::size(signals_)]{};
 };
 
+// The address lies 4096 bytes below the second of two pages, whatever the
+// page size (POWER's and arm64's kernels may have 64 KiB pages).
 TEST_F(with_the_fault_handler, address_test_reads_the_byte_4096_above) {
-  const long page = 4096;
+  const long page = sysconf(_SC_PAGESIZE);
+  ASSERT_GE(page, 4096);
   auto* pages =
       static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(pages, MAP_FAILED);
-  const auto at = reinterpret_cast<std::uintptr_t>(pages);
+  const auto at = reinterpret_cast<std::uintptr_t>(pages + page - 4096);
   ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
   EXPECT_FALSE(access_address_test(at)) << "the page above may not be read";
   ASSERT_EQ(mprotect(pages + page, page, PROT_READ), 0);

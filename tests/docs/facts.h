@@ -1,0 +1,71 @@
+#pragma once
+
+// What the pages name, against the source tree: links and their anchors,
+// paths in backticks, make targets, fenced blocks and figures. Each check
+// takes a page's name and text (so that a test can hand it a doctored copy)
+// and returns what does not hold, one line each.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+
+namespace velmorick::docs {
+
+// What the pages are checked against, read once from the tree.
+struct tree {
+  std::string root;
+  std::vector<std::string> entries;        // every file and folder, relative, build/ and .git aside
+  std::set<std::string> targets;           // the Makefile's targets, patterns (`build-arch-%`) included
+  std::set<std::string> runners;           // the names a fenced block's "run by" may give: targets, checks
+  std::set<std::string> benchmark;         // the figures of doc/performance.md
+  std::set<std::string> constants;         // the program's own numbers (its sources, CMakeLists.txt)
+  std::vector<std::string> architectures;  // cmake/architectures.tsv's, in its order
+  std::set<std::string> unit_test_architectures;  // those whose unit tests run under qemu-user
+  std::vector<std::string> check_order;           // what `make check` runs, in the Makefile's order
+};
+
+tree read_tree(const std::string& root, const std::set<std::string>& check_names);
+
+// The pages the checks read: README.md and doc/*.md (Markdown), the manual
+// page, the lintian overrides and CMakeLists.txt (figures only).
+std::vector<std::string> markdown_pages(const std::string& root);
+std::vector<std::string> figure_pages(const std::string& root);
+
+// Every link [text](target) outside code leads to a file or folder of the
+// tree, and its #anchor to a heading of the page it leads to.
+problems link_problems(const std::string& page, const std::string& text, const tree& t);
+
+// Every path in backticks whose first part is one of the tree's top-level
+// entries exists (`<name>` and `…` stand for any part); build/ is made by
+// the build and left alone.
+problems path_problems(const std::string& page, const std::string& text, const tree& t);
+
+// Every `make TARGET` in backticks or in a fenced block, and every cell of a
+// table column headed "Target", names one of the Makefile's targets (ARCH,
+// `…` stand for any part).
+problems make_target_problems(const std::string& page, const std::string& text, const tree& t);
+
+// Every fenced block has, on the line before it, either
+// <!-- run by: NAME --> (a make target or a check of the pages that runs it)
+// or <!-- not run: REASON -->.
+problems fence_problems(const std::string& page, const std::string& text, const tree& t);
+
+// Every figure of three or more digits is one of doc/performance.md's (the
+// benchmark's output) or one of the program's own numbers. Dates, versions
+// (1.0.0), spellings with a leading zero and digits inside a word (s390x,
+// 16#FF#, 1_000) are not figures.
+problems figure_problems(const std::string& page, const std::string& text, const tree& t);
+std::vector<std::string> figures_in(const std::string& text);
+
+// doc/ports.md's table under "The architectures" lists exactly the
+// architectures of cmake/architectures.tsv, in its order, and says "under
+// qemu-user" in its column "Unit tests" exactly where the table runs them so.
+problems architecture_problems(const std::string& ports, const tree& t);
+
+// doc/testing.md's first table names what `make check` runs, in the order
+// of the Makefile's `check:` lines.
+problems check_order_problems(const std::string& testing, const tree& t);
+
+}  // namespace velmorick::docs
