@@ -275,42 +275,74 @@ check-fresh: packages-fresh
 	tests/fresh/fresh_clone_test.sh
 
 # ---------------------------------------------------------------------------
-# The release: `make release` writes build/dist/ afresh: the .deb of every
-# Linux architecture in RELEASE_ARCHES, the Windows zip, the source tarball
-# velmorick-<version>.tar.gz of the commit checked out, and SHA256SUMS over
-# them. Each is built as a distribution builds it (no warning is an error)
-# in build/dist-build/<arch>, and gives the same bytes wherever and
+# The release: `make release` writes build/dist/ afresh: for every Linux
+# architecture in RELEASE_ARCHES its .deb, its binary archive
+# velmorick-<version>-<processor>-linux.tar.gz, its RPM where RPM
+# distributions ship the architecture (RPM_ARCHES), and its program's bill
+# of materials (<archive name>.spdx.json); the Windows zip and its bill of
+# materials; the source tarball velmorick-<version>.tar.gz of the commit
+# checked out; SHA256SUMS over them all, and, when VELMORICK_SIGNING_KEY
+# names an OpenPGP key, its signature SHA256SUMS.asc. The names' processors
+# come from the table of architectures. Each program is built as a
+# distribution builds it (no warning is an error) in build/dist-build/<arch>,
+# and every file but the signature gives the same bytes wherever and
 # whenever it is built (doc/packaging.md): this machine's amd64 and every
 # architecture of LINUX_ARCHES, cross-built with cmake/linux-cross.cmake.
-#   make check-reproducible  two releases (amd64, zip, tarball) from two
-#                            clones, at other paths, times, umasks and time
-#                            zones: the same SHA256SUMS, every file dated
-#                            the release's date, owned by 0/0
+#   make check-reproducible  two releases (amd64, REPRODUCIBLE_ARCHES, zip,
+#                            tarball) from two clones, at other paths,
+#                            times, umasks and time zones: the same
+#                            SHA256SUMS, every file dated the release's
+#                            date, owned by 0/0; then the first one's new
+#                            files checked: rpmlint, each RPM installed in
+#                            a scratch root and its program run, each
+#                            archive unpacked and run, each bill of
+#                            materials against its link
+#   make check-release-files the same checks of the new files of the last
+#                            `make release` here (build/dist)
+#   make check-signing       SHA256SUMS signed with a throwaway key and
+#                            verified with gpgv; a changed byte fails
 #   make check-build-flags   a plain configure turns no warning into an
 #                            error; dpkg-buildflags' flags reach every
 #                            compile and the link
 DIST := build/dist
 DIST_BUILD := build/dist-build
 RELEASE_ARCHES := amd64 $(LINUX_ARCHES)
+RPM_ARCHES := $(foreach arch,$(RELEASE_ARCHES),$(if $(filter-out -,$(shell tools/architectures get $(arch) rpm)),$(arch)))
+REPRODUCIBLE_ARCHES := armhf
 VERSION := $(shell sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' CMakeLists.txt)
+SOURCE_TARBALL := $(DIST)/velmorick-$(VERSION).tar.gz
 
-.PHONY: release release-folder release-source release-zip check-reproducible check-build-flags
+.PHONY: release release-folder release-source release-zip release-sbom-windows \
+  check-reproducible check-release-files check-signing check-build-flags
 
-release: $(addprefix release-deb-,$(RELEASE_ARCHES)) release-zip release-source
-	@cd $(DIST) && LC_ALL=C sha256sum -- $$(LC_ALL=C ls | grep -vx SHA256SUMS) >SHA256SUMS.new && \
-	  mv SHA256SUMS.new SHA256SUMS
+release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive-,$(RELEASE_ARCHES)) \
+  $(addprefix release-rpm-,$(RPM_ARCHES)) $(addprefix release-sbom-,$(RELEASE_ARCHES) windows) \
+  release-zip release-source
+	@cd $(DIST) && LC_ALL=C sha256sum -- $$(LC_ALL=C ls | grep -vx -e SHA256SUMS -e SHA256SUMS.asc) \
+	  >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS
+	@packaging/sign-sums $(DIST)
 	@echo "$(DIST):" && cat $(DIST)/SHA256SUMS
 
 release-folder: packages-release
 	@rm -rf $(DIST) && mkdir -p $(DIST)
 
-# One architecture's package: a build of the program alone, then dpkg-deb.
+# One architecture's package: a build of the program alone, then dpkg-deb;
+# the archive, the RPM and the bill of materials are made from the same build.
 release-deb-%: release-folder
 	@echo "Building $(DIST)/velmorick_$(VERSION)_$*.deb"
 	@cmake -S . -B $(DIST_BUILD)/$* -DCMAKE_BUILD_TYPE=Release -DVELMORICK_TESTS=OFF \
 	  $(if $(filter-out amd64,$*),-DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DVELMORICK_ARCH=$*) >/dev/null
 	@cmake --build $(DIST_BUILD)/$* -j $(JOBS) --target deb >$(DIST_BUILD)/$*/release-build.log
 	@cp $(DIST_BUILD)/$*/velmorick_$(VERSION)_$*.deb $(DIST)/
+
+release-archive-%: release-deb-%
+	@made="$$(packaging/linux-archive $(DIST_BUILD)/$* $(DIST))" && echo "Building $$made"
+
+release-rpm-%: release-deb-%
+	@made="$$(packaging/rpm/build-rpm $(DIST_BUILD)/$* $(DIST))" && echo "Building $$made"
+
+release-sbom-%: release-deb-% release-source
+	@made="$$(packaging/sbom $(DIST_BUILD)/$* $(SOURCE_TARBALL) $(DIST))" && echo "Building $$made"
 
 release-zip: release-folder
 	@echo "Building $(DIST)/velmorick-$(VERSION)-win64.zip"
@@ -319,14 +351,23 @@ release-zip: release-folder
 	@cmake --build $(DIST_BUILD)/windows -j $(JOBS) --target zip >$(DIST_BUILD)/windows/release-build.log
 	@cp $(DIST_BUILD)/windows/velmorick-$(VERSION)-win64.zip $(DIST)/
 
+release-sbom-windows: release-zip release-source
+	@made="$$(packaging/sbom $(DIST_BUILD)/windows $(SOURCE_TARBALL) $(DIST))" && echo "Building $$made"
+
 release-source: release-folder
-	@echo "Building $(DIST)/velmorick-$(VERSION).tar.gz"
+	@echo "Building $(SOURCE_TARBALL)"
 	@packaging/source-tarball $(VERSION) $(DIST) >/dev/null
 
-check: check-reproducible check-build-flags
+check: check-reproducible check-signing check-build-flags
 
 check-reproducible: packages-release
-	tests/release/check_reproducible.sh
+	RELEASE_CHECK_ARCHES="$(REPRODUCIBLE_ARCHES)" tests/release/check_reproducible.sh
+
+check-release-files: packages-release
+	tests/release/check_release_files.sh
+
+check-signing: packages-release
+	tests/release/check_signing.sh
 
 check-build-flags: packages-release packages-build
 	tests/release/check_build_flags.sh

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The release is reproducible: two `make release` runs of the amd64 package,
-# the Windows zip and the source tarball, from two clones of HEAD in
-# different folders, one after the other, with another umask and time zone
-# each, give the same SHA256SUMS. Each artifact's files are dated the
-# release's date and owned by 0/0, and no artifact holds the folder it was
-# built in. When the sums differ and diffoscope is installed, it shows the
-# first difference; otherwise cmp names the first differing byte.
+# The release is reproducible: two `make release` runs of amd64 and the
+# architectures of RELEASE_CHECK_ARCHES (default armhf: an RPM, an archive
+# and a bill of materials whose names all differ from the Debian one), the
+# Windows zip and the source tarball, from two clones of HEAD in different
+# folders, one after the other, with another umask and time zone each, give
+# the same SHA256SUMS. Each artifact's files are dated the release's date
+# and owned by 0/0, and no artifact holds the folder it was built in. When
+# the sums differ and diffoscope is installed, it shows the first
+# difference; otherwise cmp names the first differing byte. Last, the first
+# release's new files are checked (tests/release/check_release_files.sh).
 #   tests/release/check_reproducible.sh
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
@@ -13,28 +16,44 @@ jobs="${JOBS:-$(nproc)}"
 epoch="$("$root/packaging/source-date-epoch")"
 # Both clones take the commit that HEAD is now; a release is made from a commit.
 commit="$(git -C "$root" rev-parse HEAD)"
+arches="${RELEASE_CHECK_ARCHES:-armhf}"
+version="$(sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' "$root/CMakeLists.txt")"
 first="$tmp/first/velmorick"
 second="$tmp/elsewhere/a/longer/path/velmorick-second"
 
 release_in() {  # clone folder, umask, time zone
   git clone -q "$root" "$1" && git -C "$1" checkout -q "$commit" || return 1
   (cd "$1" && umask "$2" && TZ="$3" env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS \
-    make release LINUX_ARCHES=amd64 JOBS="$jobs" >"$1.log" 2>&1) || { tail -n 30 "$1.log"; return 1; }
+    make release LINUX_ARCHES="$arches" JOBS="$jobs" >"$1.log" 2>&1) || { tail -n 30 "$1.log"; return 1; }
 }
 check "a release in $first (umask 022, UTC)" release_in "$first" 022 UTC0
 # Another second at least, so that a date taken from the clock would differ.
 sleep 2
 check "a release in $second (umask 077, UTC+05:45)" release_in "$second" 077 Asia/Kathmandu
 
-artifacts_are() {
-  (cd "$first/build/dist" && LC_ALL=C ls) >"$tmp/artifacts"
-  printf '%s\n' SHA256SUMS velmorick-*.tar.gz velmorick-*-win64.zip velmorick_*_amd64.deb >"$tmp/expected"
-  # The names' versions are the build's: compare the shapes.
-  sed -E 's/[0-9]+\.[0-9]+\.[0-9]+/V/' "$tmp/artifacts" | LC_ALL=C sort >"$tmp/got"
-  printf '%s\n' SHA256SUMS velmorick-V-win64.zip velmorick-V.tar.gz velmorick_V_amd64.deb | LC_ALL=C sort |
-    diff - "$tmp/got"
+# The release's files by the table's names: for each architecture its
+# .deb, its archive and bill of materials, and its RPM where RPM names it.
+expected_artifacts() {
+  local arch rpm processor
+  echo SHA256SUMS
+  echo velmorick-V.tar.gz
+  echo velmorick-V-win64.zip
+  echo velmorick-V-win64.spdx.json
+  for arch in amd64 $arches; do
+    processor="$("$root/tools/architectures" get "$arch" archive)"
+    rpm="$("$root/tools/architectures" get "$arch" rpm)"
+    echo "velmorick_V_$arch.deb"
+    echo "velmorick-V-$processor-linux.tar.gz"
+    echo "velmorick-V-$processor-linux.spdx.json"
+    [ "$rpm" = - ] || echo "velmorick-V-1.$rpm.rpm"
+  done
 }
-check "the release: the package, the zip, the tarball and SHA256SUMS" artifacts_are
+artifacts_are() {
+  # The names' versions are the build's: compare the shapes.
+  (cd "$first/build/dist" && LC_ALL=C ls) | sed -E 's/[0-9]+\.[0-9]+\.[0-9]+/V/' | LC_ALL=C sort >"$tmp/got"
+  expected_artifacts | LC_ALL=C sort -u | diff - "$tmp/got"
+}
+check "the release ($arches): each architecture's .deb, archive, RPM and bill of materials, the zip and its bill, the tarball, SHA256SUMS" artifacts_are
 check "SHA256SUMS verifies the release" sh -c "cd '$first/build/dist' && sha256sum --quiet -c SHA256SUMS"
 
 same_sums() {
@@ -68,26 +87,56 @@ deb_dates() {
     TZ=UTC0 tar -tv --full-time | awk '{ print $2, $4, substr($5, 1, 8), $6 }' | dated_the_release
 }
 tarball_dates() {
-  TZ=UTC0 tar -tvzf "$first"/build/dist/velmorick-*.tar.gz --full-time | awk '{ print $2, $4, substr($5, 1, 8), $6 }' |
+  TZ=UTC0 tar -tvzf "$first/build/dist/velmorick-$version.tar.gz" --full-time | awk '{ print $2, $4, substr($5, 1, 8), $6 }' |
     dated_the_release
 }
 zip_dates() {  # the zip's dates are UTC: build-zip wrote them so
   unzip -Z -T "$first"/build/dist/velmorick-*-win64.zip | awk '/^-/ { print "0/0", $7, $9 }' |
     sed -E 's/ ([0-9]{4})([0-9]{2})([0-9]{2})\.([0-9]{2})([0-9]{2})([0-9]{2})/ \1-\2-\3 \4:\5:\6/' | dated_the_release
 }
+archive_dates() {
+  local archive
+  for archive in "$first"/build/dist/velmorick-*-linux.tar.gz; do
+    TZ=UTC0 tar -tvzf "$archive" --full-time | awk '{ print $2, $4, substr($5, 1, 8), $6 }' |
+      dated_the_release || { echo "in $archive"; return 1; }
+  done
+}
+rpm_dates() {  # rpm --qf gives owners by name and dates in seconds
+  local package
+  for package in "$first"/build/dist/velmorick-*.rpm; do
+    rpm -qp --qf '[%{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEMTIMES}\n]%{BUILDTIME}\n' "$package" |
+      awk -v epoch="$epoch" 'NF == 2 && ($1 != "root/root" || $2 != epoch) || NF == 1 && $1 != epoch {
+        print "not root/root at " epoch ": " $0; bad = 1 } END { exit bad }' || { echo "in $package"; return 1; }
+  done
+}
 check "the .deb: every file of 0/0, dated the release's date" deb_dates
+check "the archives: every file of 0/0, dated the release's date" archive_dates
+check "the RPMs: every file of root, dated the release's date, and built at it" rpm_dates
 check "the tarball: every file of 0/0, dated the release's date" tarball_dates
 check "the zip: every file dated the release's date" zip_dates
 
 no_build_folder() {  # no artifact, unpacked, names the clone it was built in
   local unpacked="$tmp/unpacked"
-  mkdir -p "$unpacked/deb" "$unpacked/zip" "$unpacked/src"
+  local archive package
+  mkdir -p "$unpacked/deb" "$unpacked/zip" "$unpacked/src" "$unpacked/archives" "$unpacked/rpm" "$unpacked/spdx"
   dpkg -x "$first"/build/dist/velmorick_*_amd64.deb "$unpacked/deb" &&
     unzip -q "$first"/build/dist/velmorick-*-win64.zip -d "$unpacked/zip" &&
-    tar -xzf "$first"/build/dist/velmorick-*.tar.gz -C "$unpacked/src" || return 1
-  find "$unpacked/deb/usr/share" -name '*.gz' -exec gunzip {} +
+    tar -xzf "$first/build/dist/velmorick-$version.tar.gz" -C "$unpacked/src" || return 1
+  for archive in "$first"/build/dist/velmorick-*-linux.tar.gz; do
+    tar -xzf "$archive" -C "$unpacked/archives" || return 1
+  done
+  for package in "$first"/build/dist/velmorick-*.rpm; do
+    mkdir -p "$unpacked/rpm/${package##*/}" && rpm -qpi "$package" >"$unpacked/rpm/${package##*/}.info" &&
+      (cd "$unpacked/rpm/${package##*/}" && rpm2cpio "$package" | cpio -idm --quiet) || return 1
+  done
+  cp "$first"/build/dist/*.spdx.json "$unpacked/spdx/"
+  find "$unpacked/deb/usr/share" "$unpacked/rpm" -name '*.gz' -exec gunzip {} +
   ! grep -r -a -l -F -e "$first" -e "$tmp" "$unpacked"
 }
 check "no artifact holds the folder it was built in" no_build_folder
+
+echo "the first release's new files (tests/release/check_release_files.sh):"
+"$root/tests/release/check_release_files.sh" "$first" | sed 's/^/  /'
+if [ "${PIPESTATUS[0]}" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 tally check-reproducible

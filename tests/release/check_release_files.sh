@@ -1,0 +1,252 @@
+#!/usr/bin/env bash
+# The files a release adds to the .deb of each Linux architecture, checked
+# against that .deb and the builds they were made from:
+#   tests/release/check_release_files.sh [tree where make release ran, default this one]
+# - the binary archive: its name from the table of architectures, the one
+#   folder of the program, velmorick.1, LICENSE and README.md, each the same
+#   bytes as the .deb's program and the sources, and its program's runs;
+# - the RPMs, where the table names RPM's architecture: rpmlint over them
+#   all with the project's settings and filters gives no error and no
+#   warning, and every filter is needed; each one's metadata read back;
+#   installed with rpm --root into a scratch root, its file list, rpm -V,
+#   the program's complete run and bad-input run byte for byte (under
+#   qemu-user for another architecture), the same program as the .deb's;
+#   erased again, nothing is left;
+# - the bill of materials of each program (the Windows one too): SPDX 2.3,
+#   dated SOURCE_DATE_EPOCH, every identifier defined once, naming the
+#   released program and the tarball by their SHA-256, and naming every
+#   static library that the program's link took a member from (the link's
+#   map, made afresh) with its Debian package and that package's version.
+# shellcheck source=tests/support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
+# The release is checked against the sources it was made from, the tree's.
+tree="$(cd "${1:-$root}" && pwd)"
+dist="$tree/build/dist"
+builds="$tree/build/dist-build"
+arch_field() { "$tree/tools/architectures" get "$1" "$2"; }
+for tool in rpm rpmlint python3; do
+  command -v "$tool" >/dev/null || {
+    echo "check_release_files needs $tool (tools/install-packages release)" >&2
+    exit 1
+  }
+done
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$builds/amd64/CMakeCache.txt")"
+epoch="$("$tree/packaging/source-date-epoch")"
+tarball="$dist/velmorick-$version.tar.gz"
+[ -f "$tarball" ] || {
+  echo "no release in $dist" >&2
+  exit 1
+}
+
+same_bytes() { cmp "$1" "$2"; }
+# The program and its arguments, under the architecture's qemu-user if it
+# is not this machine's (launcher, set for each architecture below).
+launched() { ${launcher:+"$launcher"} "$@"; }
+
+# The archive's folder holds exactly the four files.
+listing_is() {  # archive, folder name
+  tar -tzf "$1" | LC_ALL=C sort >"$tmp/listing"
+  printf '%s\n' "$2/" "$2/LICENSE" "$2/README.md" "$2/velmorick" "$2/velmorick.1" | diff - "$tmp/listing"
+}
+
+check_archive() {  # Debian architecture, unpacked .deb
+  local arch="$1" deb_root="$2" name folder
+  name="velmorick-$version-$(arch_field "$arch" archive)-linux"
+  folder="$tmp/archive-$arch/$name"
+  check "$arch: $name.tar.gz holds one folder of the program, velmorick.1, LICENSE and README.md" \
+    listing_is "$dist/$name.tar.gz" "$name"
+  mkdir -p "$tmp/archive-$arch" && tar -xzf "$dist/$name.tar.gz" -C "$tmp/archive-$arch"
+  check "$arch: the archive's program is the .deb's" same_bytes "$deb_root/usr/bin/velmorick" "$folder/velmorick"
+  check "$arch: the archive's velmorick.1 is doc/velmorick.1" same_bytes "$tree/doc/velmorick.1" "$folder/velmorick.1"
+  check "$arch: the archive's LICENSE and README.md are the sources'" \
+    sh -c "cmp '$tree/LICENSE' '$folder/LICENSE' && cmp '$tree/README.md' '$folder/README.md'"
+  check "$arch: the archive's program gives the complete run" complete_run launched "$folder/velmorick"
+  check "$arch: the archive's program reports bad input" bad_input_run launched "$folder/velmorick"
+}
+
+# --- The RPM ---------------------------------------------------------------------
+
+# rpmlint over every RPM of the release at once: a filter that none of
+# them needs is an error (unused-rpmlintrc-filter).
+rpmlint_passes() {  # the packages: no error, no warning, every filter in use
+  rpmlint -c "$tree/packaging/rpm/rpmlint.toml" -r "$tree/packaging/rpm/rpmlintrc" "$@" >"$tmp/rpmlint.out" 2>&1
+  local status=$?
+  cat "$tmp/rpmlint.out"
+  [ "$status" -eq 0 ] && grep -q ' 0 errors, 0 warnings' "$tmp/rpmlint.out"
+}
+
+metadata_is() {  # the package, the Debian architecture, RPM's architecture
+  local summary
+  summary="$(dpkg-deb -f "$dist/velmorick_${version}_$2.deb" Description | head -n 1)"
+  rpm -qp --qf '%{NAME} %{VERSION} %{RELEASE} %{ARCH} %{LICENSE} %{BUILDTIME} %{BUILDHOST}\n%{SUMMARY}\n' "$1" >"$tmp/metadata"
+  printf '%s\n' "velmorick $version 1 $3 MIT $epoch reproducible" "${summary^}" | diff - "$tmp/metadata"
+}
+
+# What the package needs: only the features of rpm itself, so it installs
+# without --nodeps on any RPM distribution.
+needs_only_rpm() {
+  rpm -qpR "$1" | tee "$tmp/requires" | grep -v '^rpmlib(' && return 1
+  [ -s "$tmp/requires" ]
+}
+
+# The installed files, as the scratch root's database lists them.
+installed_files_are() {  # scratch root
+  rpm --root "$1" -ql velmorick >"$tmp/installed" || return 1
+  printf '%s\n' /usr/bin/velmorick /usr/share/doc/velmorick /usr/share/doc/velmorick/README.md \
+    /usr/share/licenses/velmorick /usr/share/licenses/velmorick/LICENSE /usr/share/man/man1/velmorick.1.gz |
+    diff - "$tmp/installed"
+}
+
+every_file_dated_the_release() {  # the package: each file's date and owner
+  rpm -qp --qf '[%{FILEMTIMES} %{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' "$1" |
+    awk -v epoch="$epoch" '$1 != epoch || $2 != "root:root" { print; bad = 1 } END { exit bad }'
+}
+
+erased_leaves_nothing() {  # scratch root
+  rpm --root "$1" -e velmorick || return 1
+  ! find "$1/usr" ! -type d | grep .
+}
+
+check_rpm() {  # Debian architecture, unpacked .deb
+  local arch="$1" deb_root="$2" rpm_arch package scratch ignore_arch=()
+  rpm_arch="$(arch_field "$arch" rpm)"
+  package="$dist/velmorick-$version-1.$rpm_arch.rpm"
+  scratch="$tmp/rpm-root-$arch"
+  check "$arch: the RPM is velmorick-$version-1.$rpm_arch.rpm" test -f "$package"
+  check "$arch: its name, version, release, architecture, licence, build time, host and summary" \
+    metadata_is "$package" "$arch" "$rpm_arch"
+  check "$arch: it needs nothing but rpm's own features" needs_only_rpm "$package"
+  check "$arch: every file of root:root, dated the release's date" every_file_dated_the_release "$package"
+  # rpm installs another architecture's package only when told that the
+  # machine's is not to be compared (--ignorearch); nothing else is waived.
+  [ "$rpm_arch" = "$(rpm --eval '%{_arch}')" ] || ignore_arch=(--ignorearch)
+  check "$arch: rpm --root installs it into a scratch root" \
+    sh -c "mkdir -p '$scratch' && rpm --root '$scratch' --initdb && rpm --root '$scratch' -i ${ignore_arch[*]} '$package'"
+  check "$arch: the scratch root's database lists velmorick-$version-1.$rpm_arch" \
+    sh -c "rpm --root '$scratch' -q velmorick | grep -qx 'velmorick-$version-1.$rpm_arch'"
+  check "$arch: the installed files, in Fedora's and openSUSE's places" installed_files_are "$scratch"
+  check "$arch: rpm -V finds every installed file as packaged" rpm --root "$scratch" -V velmorick
+  check "$arch: the installed program is the .deb's" same_bytes "$deb_root/usr/bin/velmorick" "$scratch/usr/bin/velmorick"
+  check "$arch: the installed manual page is the .deb's" \
+    same_bytes "$deb_root/usr/share/man/man1/velmorick.1.gz" "$scratch/usr/share/man/man1/velmorick.1.gz"
+  check "$arch: the installed LICENSE and README.md are the sources'" \
+    sh -c "cmp '$tree/LICENSE' '$scratch/usr/share/licenses/velmorick/LICENSE' &&
+      cmp '$tree/README.md' '$scratch/usr/share/doc/velmorick/README.md'"
+  check "$arch: the installed program gives the complete run" complete_run launched "$scratch/usr/bin/velmorick"
+  check "$arch: the installed program reports bad input" bad_input_run launched "$scratch/usr/bin/velmorick"
+  check "$arch: rpm -e erases every file it installed" erased_leaves_nothing "$scratch"
+}
+
+# --- The bill of materials -----------------------------------------------------
+
+# Every static library that the link took a member from, from the link's
+# map: the link is made again to a scratch file, as the build made it.
+linked_archives() {  # build folder: one path a line, resolved
+  local folder="$1/src" command line
+  # The link is the file's last command; a Windows build's first ones
+  # gather its objects into an archive again, each run on its own.
+  command="$(tail -n 1 "$folder/CMakeFiles/velmorick.dir/link.txt")"
+  while read -r line; do
+    (cd "$folder" && eval "$line") >&2 || return 1
+  done < <(sed '$d' "$folder/CMakeFiles/velmorick.dir/link.txt")
+  command="${command/ -o velmorick.exe / -o $tmp/mapped.exe }"
+  command="${command/ -o velmorick / -o $tmp/mapped }"
+  command="${command/--out-implib,libvelmorick.dll.a/--out-implib,$tmp/mapped.dll.a}"
+  (cd "$folder" && TMPDIR="$tmp" eval "$command -Wl,-Map=$tmp/link.map") >&2 || return 1
+  awk '/^Archive member included/ { on = 1; next }
+    /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { on = 0 } on' "$tmp/link.map" |
+    grep -o '^/[^(]*\.a' | sort -u |
+    while read -r archive; do realpath "$archive"; done | sort -u
+}
+
+# What the document must name, from dpkg: "<path> <package> <version>".
+expected_libraries() {  # build folder
+  local archive owner
+  linked_archives "$1" >"$tmp/archives" || return 1
+  [ -s "$tmp/archives" ] || { echo "the link's map names no static library"; return 1; }
+  while read -r archive; do
+    owner="$(dpkg -S "$archive" 2>/dev/null | head -n 1 | cut -d: -f1)"
+    [ -n "$owner" ] || { echo "no Debian package holds $archive"; return 1; }
+    echo "$archive $owner $(dpkg-query -W -f '${Version}' "$owner")"
+  done <"$tmp/archives"
+}
+
+# The document's own structure and what it names, in python3's standard
+# library: prints the failures, exits 1 if any.
+sbom_names() {  # document, program, expected libraries file
+  python3 - "$1" "$2" "$3" "$tarball" "$epoch" <<'PYTHON'
+import datetime, hashlib, json, sys
+path, program, libraries, tarball, epoch = sys.argv[1:]
+doc = json.load(open(path))
+bad = []
+def expect(what, ok):
+    if not ok: bad.append(what)
+sha256 = lambda f: hashlib.sha256(open(f, "rb").read()).hexdigest()
+expect("spdxVersion SPDX-2.3", doc.get("spdxVersion") == "SPDX-2.3")
+expect("dataLicense CC0-1.0", doc.get("dataLicense") == "CC0-1.0")
+created = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+expect(f"created {created}", doc["creationInfo"]["created"] == created)
+expect("a documentNamespace", doc.get("documentNamespace", "").startswith("https://"))
+elements = doc["packages"] + doc["files"]
+ids = [e["SPDXID"] for e in elements] + ["SPDXRef-DOCUMENT"]
+expect("every SPDXID once", len(ids) == len(set(ids)))
+for r in doc["relationships"]:
+    expect(f"relationship {r} between defined elements",
+           r["spdxElementId"] in ids and r["relatedSpdxElement"] in ids)
+packages = {p["SPDXID"]: p for p in doc["packages"]}
+links = {(r["spdxElementId"], r["relationshipType"], r["relatedSpdxElement"]) for r in doc["relationships"]}
+expect("the document describes the program", ("SPDXRef-DOCUMENT", "DESCRIBES", "SPDXRef-velmorick") in links)
+checksum = lambda e: {c["algorithm"]: c["checksumValue"] for c in e.get("checksums", [])}
+expect("the program by its SHA-256", checksum(packages["SPDXRef-velmorick"]).get("SHA256") == sha256(program))
+source = [p for p in doc["packages"] if checksum(p).get("SHA256") == sha256(tarball)]
+expect("the source tarball by its SHA-256, the program generated from it",
+       source and ("SPDXRef-velmorick", "GENERATED_FROM", source[0]["SPDXID"]) in links)
+files = {f["fileName"]: f for f in doc["files"]}
+for line in open(libraries):
+    archive, package, version = line.split()
+    f = files.get("." + archive)
+    if f is None:
+        bad.append(f"{archive} is not named")
+        continue
+    expect(f"{archive} by its SHA-256", checksum(f).get("SHA256") == sha256(archive))
+    holders = [packages[s] for s, t, o in links if t == "CONTAINS" and o == f["SPDXID"]]
+    expect(f"{archive} in {package} {version}",
+           any(p["name"] == package and p["versionInfo"] == version for p in holders))
+    expect(f"the program statically linked with {package}",
+           any(("SPDXRef-velmorick", "STATIC_LINK", p["SPDXID"]) in links for p in holders))
+expect("a static library to look for", open(libraries).read().strip())
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PYTHON
+}
+
+check_sbom() {  # build folder, release name, the released program
+  local build="$1" name="$2" program="$3"
+  check "$name: the bill of materials $name.spdx.json" test -f "$dist/$name.spdx.json"
+  check "$name: the static libraries of its link, from the link's map and dpkg" expected_libraries "$build"
+  cp "$tmp/check.out" "$tmp/libraries-$name"
+  grep '^/' "$tmp/libraries-$name" >"$tmp/libraries-$name.list" || true
+  check "$name: the document names the program, its source and every static library with its package's version" \
+    sbom_names "$dist/$name.spdx.json" "$program" "$tmp/libraries-$name.list"
+}
+
+# --- Each architecture of the release --------------------------------------------
+
+check "rpmlint over every RPM: no error and no warning, every filter needed" rpmlint_passes "$dist"/*.rpm
+
+for deb in "$dist"/velmorick_"$version"_*.deb; do
+  arch="${deb##*_}"
+  arch="${arch%.deb}"
+  qemu="$(arch_field "$arch" qemu)"
+  launcher=""
+  [ "$qemu" = - ] || launcher="qemu-$qemu"
+  deb_root="$tmp/deb-$arch"
+  dpkg -x "$deb" "$deb_root"
+  check_archive "$arch" "$deb_root"
+  [ "$(arch_field "$arch" rpm)" = - ] || check_rpm "$arch" "$deb_root"
+  check_sbom "$builds/$arch" "velmorick-$version-$(arch_field "$arch" archive)-linux" "$deb_root/usr/bin/velmorick"
+done
+unzip -q "$dist/velmorick-$version-win64.zip" -d "$tmp/zip"
+check_sbom "$builds/windows" "velmorick-$version-win64" "$tmp/zip/velmorick-$version-win64/velmorick.exe"
+
+tally check-release-files
