@@ -95,10 +95,10 @@ problems manual_example_problems(const std::string& manual, const programs& p) {
   return found;
 }
 
-problems report_list_problems(const std::string& readme, const std::string& manual,
+problems report_list_problems(const std::string& guide, const std::string& manual,
                               const std::string& failure_page) {
   std::set<named_report> elsewhere;
-  for (const auto& row : table_rows(markdown_section(readme, "Exit status and reports"))) {
+  for (const auto& row : table_rows(markdown_section(guide, "Exit status and reports"))) {
     for (const auto& r : reports_in(row.size() > 1 ? row[1] : "")) elsewhere.insert(r);
   }
   for (const auto& row : table_rows(markdown_section(failure_page, "Processor faults on Linux"))) {

@@ -23,6 +23,9 @@ function(velmorick_e2e_tests name)
   endif()
   add_executable(${name} ${dir}/target.cpp ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE velmorick_e2e_cases GTest::gtest_main)
+  # The harness holds none of the program's code: link-time optimisation
+  # would only make its link slow.
+  set_target_properties(velmorick_e2e_cases ${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
   if(arg_CRLF)
     set(crlf 1)
   else()
