@@ -128,7 +128,7 @@ build-arches: $(addprefix build-arch-,$(LINUX_ARCHES))
 # Two legs at a time, however make was started: a kernel leg keeps one core
 # busy and leaves the other to the next architecture's build. Each leg's
 # output comes whole when it ends.
-check-arches:
+check-arches: $(addprefix packages-,$(LINUX_ARCHES)) packages-tests
 	@$(MAKE) --no-print-directory -O -j 2 $(addprefix check-arch-,$(LINUX_ARCHES))
 
 unit_tests = $(if $(filter $(1),$(UNIT_TEST_ARCHES)),ON,OFF)
