@@ -8,7 +8,7 @@
 #   tests/kernel/kernel_leg.sh ARCH BUILD     (BUILD: the cross build, build/ARCH)
 #
 # The kernel and busybox are Debian's packages of that architecture, fetched
-# with apt-get from a package list kept in build/kernel/apt-<suite>, so that
+# with apt-get from package lists kept in build/kernel/ARCH/apt, so that
 # nothing of this machine's dpkg or apt state changes; apt checks them
 # against the release's signature as it checks any download.
 set -euo pipefail
@@ -25,34 +25,31 @@ console="$(field console)"
 [ "$kernel_package" != "-" ] || { echo "$arch has no kernel leg" >&2; exit 2; }
 
 work="$root/build/kernel/$arch"
-apt_dir="$root/build/kernel/apt-$suite"
-mkdir -p "$work" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+apt_dir="$work/apt"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
 
-# One package list a suite, for every architecture of the table that boots
-# that suite's kernel; legs running at once take turns.
-apt_options=(-o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
-  -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/nonexistent
-  -o Dir::State::status=/dev/null -o Debug::NoLocking=1 -o APT::Get::AllowUnauthenticated=false)
-for a in $("$root/tools/architectures" names kernel); do
-  [ "$("$root/tools/architectures" get "$a" suite)" = "$suite" ] && apt_options+=(-o APT::Architectures::="$a")
-done
-fetch() {
-  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  {
-    echo "deb [signed-by=$keyring] http://deb.debian.org/debian $suite main"
-    [ "$suite" = trixie ] || echo "deb [signed-by=$keyring] http://deb.debian.org/debian-security $suite-security main"
-  } >"$apt_dir/sources.list"
-  if [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Packages*' -mmin -720 2>/dev/null)" ]; then
-    apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || { cat "$apt_dir/update.log"; exit 1; }
-  fi
-}
-(flock 9; fetch) 9>"$apt_dir.lock"
-
-# The newest kernel behind the metapackage, of the architecture the row
-# names after a colon where it boots another's kernel (armel's programs on
-# armhf's, as on any ARMv7 board).
+# The row names the kernel's architecture after a colon where it boots
+# another's kernel (armel's programs on armhf's, as on any ARMv7 board).
 kernel_arch="$arch"
 case "$kernel_package" in *:*) kernel_arch="${kernel_package#*:}" kernel_package="${kernel_package%%:*}" ;; esac
+
+# The package lists of this architecture (and its kernel's) alone, of its
+# release, in a folder of its own.
+touch "$apt_dir/status"
+apt_options=(-o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
+  -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+  -o Dir::State::status="$apt_dir/status" -o Debug::NoLocking=1 -o APT::Get::AllowUnauthenticated=false
+  -o APT::Architecture="$arch" -o APT::Architectures::="$arch" -o APT::Architectures::="$kernel_arch")
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+{
+  echo "deb [signed-by=$keyring] http://deb.debian.org/debian $suite main"
+  [ "$suite" = trixie ] || echo "deb [signed-by=$keyring] http://deb.debian.org/debian-security $suite-security main"
+} >"$apt_dir/sources.list"
+if [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Packages*' -mmin -720 2>/dev/null)" ]; then
+  apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || { cat "$apt_dir/update.log"; exit 1; }
+fi
+
+# The newest kernel behind the metapackage.
 image="$(apt-cache "${apt_options[@]}" depends "$kernel_package:$kernel_arch" |
   sed -n 's/^ *Depends: \(linux-image-[^ :]*\).*/\1/p' | head -n 1)"
 [ -n "$image" ] || { echo "no kernel behind $kernel_package:$kernel_arch" >&2; exit 1; }
