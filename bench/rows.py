@@ -72,7 +72,7 @@ def _against(name, other, method, tolerance, target=None):
     return _row(name, "ratio", f"{method}; the ratio to {other}", tolerance, target)
 
 
-def specs(sizes):
+def blank_rows(sizes):
     """Every row of a run with long inputs of these sizes (MiB), valueless, in
     the table's order."""
     r = []
