@@ -6,7 +6,7 @@
 # one line of its own on standard error; `cmake --install` then installs
 # the program and its manual page. Then a test program builds from
 # GoogleTest's sources there, in a check's configuration (warnings are
-# errors). Hiding the package takes a mount
+# errors), after which `make program` turns no warning into an error again. Hiding the package takes a mount
 # namespace, so this runs as root only.
 set -uo pipefail
 
@@ -64,5 +64,11 @@ check "a test program builds from GoogleTest's sources" \
   without_package cmake --build build/release --target dialogue_tests -- --no-print-directory
 check "that test program passes" "$tmp/clone/build/release/tests/dialogue_tests" --gtest_brief=1
 check "GoogleTest came from its sources" test -d "$tmp/clone/build/release/googletest"
+
+# The checks' configure left warnings as errors in the cache; the program's
+# own build, which `make run` makes, sets them off again.
+check "make program after a check's configure" \
+  without_package env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS make program
+check "make run after a check's build turns no warning into an error" no_warning_is_an_error
 
 tally "fresh clone"
