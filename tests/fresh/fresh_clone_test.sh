@@ -4,7 +4,8 @@
 # program alone (no test source, no GoogleTest), with no warning made an
 # error, and gives the complete run byte for byte on standard output, its
 # one line of its own on standard error; `cmake --install` then installs
-# the program and its manual page. Then a test program builds from
+# the program and its manual page. A configuration without GoogleTest has
+# no test, so that a check's ctest fails on it. Then a test program builds from
 # GoogleTest's sources there, in a check's configuration (warnings are
 # errors), after which `make program` turns no warning into an error again. Hiding the package takes a mount
 # namespace, so this runs as root only.
@@ -56,6 +57,13 @@ installs_both() {
     test -x "$tmp/prefix/bin/velmorick" && test -s "$tmp/prefix/share/man/man1/velmorick.1.gz"
 }
 check "after make run, cmake --install installs the program and its manual page" installs_both
+
+# Without GoogleTest at all (no package, no sources) the configuration has
+# no test, and a check's ctest fails instead of passing with nothing run.
+check "a configure without GoogleTest" without_package \
+  cmake -S . -B build/no-googletest -DVELMORICK_GOOGLETEST_SOURCE="$tmp/empty"
+check "ctest --no-tests=error fails on it" \
+  sh -c '! ctest --no-tests=error --test-dir "$1/clone/build/no-googletest"' sh "$tmp"
 
 # From here on a check's build: warnings are errors.
 check "the checks' configure" without_package cmake -S . -B build/release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
