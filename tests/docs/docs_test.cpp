@@ -95,7 +95,7 @@ const doctored doctored_pages[] = {
     {"manual_status", "manual_examples", "$ echo $?\n1\n", "$ echo $?\n0\n"},
     {"manual_same_output", "manual_examples", "16#9# 2#11#", "16#9# 2#10#"},
     {"manual_report", "manual_examples", "a\\-tiinio:89 instantiated", "a\\-tiinio:98 instantiated"},
-    {"manual_diagnostic", "manual_reports", ".B a\\-tigeau:471", ".B a\\-tigeau:472"},
+    {"manual_diagnostic", "manual_reports", ".B a\\-tigeau:101", ".B a\\-tigeau:102"},
     {"manual_diagnostic_dropped", "manual_reports", ".B heap\\~exhausted", ".B heap"},
 };
 
