@@ -52,8 +52,10 @@ packages-%: $(if $(filter check,$(MAKECMDGOALS)),packages)
 
 check: check-release check-sanitize
 
+# Every test of the Release build but the pages' (label docs), which
+# check-docs runs.
 check-release: build
-	$(CTEST) --test-dir $(RELEASE)
+	$(CTEST) --test-dir $(RELEASE) -LE docs
 
 check-sanitize: packages-sanitize packages-tests
 	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON $(CHECKED) >/dev/null
