@@ -62,8 +62,8 @@ check "after make run, cmake --install installs the program and its manual page"
 # no test, and a check's ctest fails instead of passing with nothing run.
 check "a configure without GoogleTest" without_package \
   cmake -S . -B build/no-googletest -DVELMORICK_GOOGLETEST_SOURCE="$tmp/empty"
-check "ctest --no-tests=error fails on it" \
-  sh -c '! ctest --no-tests=error --test-dir "$1/clone/build/no-googletest"' sh "$tmp"
+finds_no_test() { ! ctest --no-tests=error --test-dir "$tmp/clone/build/no-googletest"; }
+check "ctest --no-tests=error fails on it" finds_no_test
 
 # From here on a check's build: warnings are errors.
 check "the checks' configure" without_package cmake -S . -B build/release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
