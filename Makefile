@@ -10,8 +10,11 @@ RELEASE := build/release
 SANITIZE := build/sanitize
 # The configure options of every build a check makes: warnings are errors
 # here, and only here (a plain configure, `make run` or `make release`, a
-# distribution's build, turns none into an error).
+# distribution's build, turns none into an error). `make program` shares
+# build/release with `make build` and says OFF itself, since the cache
+# keeps what the last configure set.
 CHECKED := -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+UNCHECKED := -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
 # Every ctest of a check: a configuration that left its tests out fails.
 CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 
@@ -25,7 +28,7 @@ run: program
 # progress goes to a log; its errors come through in full.
 program:
 	@echo "Building $(RELEASE)/src/velmorick" >&2
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release $(UNCHECKED) >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick velmorick_1_gz >$(RELEASE)/program-build.log
 
 # Everything of the Release build: the program, its test programs, the probe.
@@ -49,8 +52,10 @@ packages-%: $(if $(filter check,$(MAKECMDGOALS)),packages)
 
 check: check-release check-sanitize
 
+# Every test of the Release build but the pages' (label docs), which
+# check-docs runs.
 check-release: build
-	$(CTEST) --test-dir $(RELEASE)
+	$(CTEST) --test-dir $(RELEASE) -LE docs
 
 check-sanitize: packages-sanitize packages-tests
 	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON $(CHECKED) >/dev/null

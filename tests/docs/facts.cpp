@@ -18,12 +18,13 @@ bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(
 // Numbers the pages may name that neither the sources nor the benchmark
 // hold as such, each with its reason.
 const std::set<std::string> named_constants = {
-    "2147483647",                                // the largest 32-bit value
-    "1000",       "2000", "4080",                // the values of the integer examples 1_000, 2E3, 16#FF#E1
-    "122",                                       // the introduction's length
-    "130",        "132",  "133",  "135", "136",  // 128 + a signal's number: a death by that signal
+    "2147483647",                  // the largest 32-bit value
+    "1000",       "2000", "4080",  // the values of the integer examples 1_000, 2E3, 16#FF#E1
+    "122",                         // the introduction's length
+    "129",        "130",  "132",  "133", "135", "136",  // 128 + a signal's number: a death by that signal
     "139",
-    "900",  // an example of FUZZ_SECONDS
+    "900",   // an example of FUZZ_SECONDS
+    "1970",  // the year of the epoch that SOURCE_DATE_EPOCH counts from
 };
 
 std::string without_comments_of_cmake(const std::string& text) {
@@ -248,6 +249,9 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
   t.runners.insert(check_names.begin(), check_names.end());
 
   for (const auto& f : figures_in(read_file(root + "/doc/performance.md"))) t.benchmark.insert(f);
+  for (const auto& line : lines_of(read_file(root + "/doc/measurements.tsv"))) {
+    if (!line.empty() && line[0] != '#') t.measured.insert(line.substr(0, line.find('\t')));
+  }
 
   t.constants = named_constants;
   for (const auto& entry : t.entries) {
@@ -291,9 +295,8 @@ std::vector<std::string> figure_pages(const std::string& root) {
     if (p != "doc/performance.md") pages.push_back(p);
   }
   pages.push_back("doc/velmorick.1");
-  for (const auto& e : fs::directory_iterator(root + "/packaging/debian")) {
-    if (starts_with(e.path().filename().string(), "lintian-overrides"))
-      pages.push_back("packaging/debian/" + e.path().filename().string());
+  for (const auto& e : fs::recursive_directory_iterator(root + "/packaging")) {
+    if (e.is_regular_file()) pages.push_back(fs::relative(e.path(), root).generic_string());
   }
   pages.push_back("CMakeLists.txt");
   std::sort(pages.begin(), pages.end());
@@ -433,11 +436,10 @@ problems figure_problems(const std::string& page, const std::string& text, const
                                                                             : text;
   problems found;
   for (const auto& f : figures_in(checked)) {
-    if (!t.benchmark.contains(f) && !t.constants.contains(f))
-      found.push_back(
-          std::string(page) + ": " + f +
-          " is neither a figure of doc/performance.md (the benchmark's output) nor one of the program's "
-          "own numbers");
+    if (!t.benchmark.contains(f) && !t.measured.contains(f) && !t.constants.contains(f))
+      found.push_back(std::string(page) + ": " + f +
+                      " is neither a figure of doc/performance.md (the benchmark's output) or of "
+                      "doc/measurements.tsv, nor one of the program's own numbers");
   }
   return found;
 }

@@ -20,6 +20,7 @@ struct tree {
   std::set<std::string> targets;           // the Makefile's targets, patterns (`build-arch-%`) included
   std::set<std::string> runners;           // the names a fenced block's "run by" may give: targets, checks
   std::set<std::string> benchmark;         // the figures of doc/performance.md
+  std::set<std::string> measured;          // the figures of doc/measurements.tsv
   std::set<std::string> constants;         // the program's own numbers (its sources, CMakeLists.txt)
   std::vector<std::string> architectures;  // cmake/architectures.tsv's, in its order
   std::set<std::string> unit_test_architectures;  // those whose unit tests run under qemu-user
@@ -29,7 +30,8 @@ struct tree {
 tree read_tree(const std::string& root, const std::set<std::string>& check_names);
 
 // The pages the checks read: README.md and doc/*.md (Markdown), the manual
-// page, the lintian overrides and CMakeLists.txt (figures only).
+// page, every file of packaging/ (the zip's README, the comments of the
+// others) and CMakeLists.txt's comments (figures only).
 std::vector<std::string> markdown_pages(const std::string& root);
 std::vector<std::string> figure_pages(const std::string& root);
 
@@ -53,7 +55,8 @@ problems make_target_problems(const std::string& page, const std::string& text, 
 problems fence_problems(const std::string& page, const std::string& text, const tree& t);
 
 // Every figure of three or more digits is one of doc/performance.md's (the
-// benchmark's output) or one of the program's own numbers. Dates, versions
+// benchmark's output), one of doc/measurements.tsv's (what else was
+// measured) or one of the program's own numbers. Dates, versions
 // (1.0.0), spellings with a leading zero and digits inside a word (s390x,
 // 16#FF#, 1_000) are not figures.
 problems figure_problems(const std::string& page, const std::string& text, const tree& t);
