@@ -8,7 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "failure/handler_shared.h"
+#include "failure/runtime_state.h"
 #include "failure/raise.h"
 #include "platform/linux/machine.h"
 
