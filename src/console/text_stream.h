@@ -24,9 +24,9 @@ struct text_stream {
   count page = 1;
   count line = 1;
   count col = 1;
-  count line_length = 0;               // 0: unbounded
-  count page_length = 0;               // 0: unbounded
-  text_stream* next_open = nullptr;    // the link of open_files
+  count line_length = 0;                  // 0: unbounded
+  count page_length = 0;                  // 0: unbounded
+  text_stream* next_open = nullptr;       // the link of open_files
   std::atomic<int>* line_open = nullptr;  // the failure path's word of whether col is not 1
 };
 

@@ -82,14 +82,10 @@ TEST_F(text_stream_test, the_line_words_follow_the_columns) {
     int output_open;
     int error_open;
   } steps[] = {
-      {[] { put(""); }, 0, 0},
-      {[] { put("ab"); }, 1, 0},
-      {[] { put_line("x"); }, 0, 0},
-      {[] { put(-7, 11, 10); }, 1, 0},
-      {[] { new_line(2); }, 0, 0},
-      {[] { put(standard_error(), "e"); }, 0, 1},
-      {[] { put("c"); }, 1, 1},
-      {[] { new_line(standard_error(), 1); }, 1, 0},
+      {[] { put(""); }, 0, 0},       {[] { put("ab"); }, 1, 0},
+      {[] { put_line("x"); }, 0, 0}, {[] { put(-7, 11, 10); }, 1, 0},
+      {[] { new_line(2); }, 0, 0},   {[] { put(standard_error(), "e"); }, 0, 1},
+      {[] { put("c"); }, 1, 1},      {[] { new_line(standard_error(), 1); }, 1, 0},
   };
   int n = 0;
   for (const auto& s : steps) {
