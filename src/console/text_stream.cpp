@@ -17,8 +17,8 @@ constinit text_stream standard_error_record;
 // The channels of the two output streams, fixed by start-up before a line
 // can open on them: the finalization ends a line on its channel, not
 // through its record, so that the fault handler may run it.
-constinit platform_stream* output_channel = nullptr;
-constinit platform_stream* error_channel = nullptr;
+constinit std::atomic<platform_stream*> output_channel{nullptr};
+constinit std::atomic<platform_stream*> error_channel{nullptr};
 
 using detail::current_error_stream;
 using detail::current_input_stream;
@@ -28,7 +28,7 @@ using detail::current_output_stream;
 // has nothing to do, so there is none. The finalization stores its head,
 // also in the fault handler: an atomic.
 constinit std::atomic<text_stream*> open_files_head{nullptr};
-static_assert(handler_shareable<text_stream*>);
+static_assert(handler_shareable<text_stream*> && handler_shareable<platform_stream*>);
 
 void set_up(text_stream& record, platform_stream* handle, file_mode mode) {
   record.handle = handle;
@@ -72,11 +72,11 @@ void clear_selection(const text_stream* file) {
 // What close does to a standard stream, told by the failure path's word of
 // its line and done on its channel: no record is read or written.
 void close_standard(text_stream& record, std::atomic<text_stream*>& selection, std::atomic<int>* line_open,
-                    platform_stream* const* channel) {
+                    const std::atomic<platform_stream*>* channel) {
   open_files_head.store(&record, std::memory_order_relaxed);  // still open, should the closing stop here
   selection.store(nullptr, std::memory_order_relaxed);
   if (line_open == nullptr || observe(*line_open) == 0) return;
-  put_char(**channel, '\n');
+  put_char(*channel->load(std::memory_order_relaxed), '\n');
   line_open->store(0, std::memory_order_relaxed);
 }
 
@@ -93,8 +93,8 @@ void init_standard_streams() { init_standard_streams(platform_standard_streams()
 void init_standard_streams(platform_streams handles) {
   output_line_open.store(0, std::memory_order_relaxed);
   error_line_open.store(0, std::memory_order_relaxed);
-  output_channel = handles.output;
-  error_channel = handles.error;
+  output_channel.store(handles.output, std::memory_order_relaxed);
+  error_channel.store(handles.error, std::memory_order_relaxed);
   for (text_stream* record : {&standard_input_record, &standard_output_record, &standard_error_record}) {
     *record = text_stream{};
   }
