@@ -504,7 +504,8 @@ std::size_t column_of(const std::string& section, const std::string& heading) {
   for (const auto& line : lines_of(section)) {
     if (!starts_with(line, "|")) continue;
     std::istringstream cells(line.substr(1));
-    for (std::string cell; std::getline(cells, cell, '|') && cell.find(heading) == std::string::npos;) ++column;
+    for (std::string cell; std::getline(cells, cell, '|') && cell.find(heading) == std::string::npos;)
+      ++column;
     break;
   }
   return column;
@@ -579,8 +580,8 @@ problems architecture_problems(const std::string& page, const std::string& text,
   if (page == "doc/ports.md") return ports_problems(text, t);
   if (page == "doc/packaging.md") return packaging_problems(text, t);
   if (page == "doc/failure.md")
-    return names_once("doc/failure.md's table of instructions", table_headed(text, "| Machine | Instructions |"),
-                      t.machines);
+    return names_once("doc/failure.md's table of instructions",
+                      table_headed(text, "| Machine | Instructions |"), t.machines);
   return {};
 }
 

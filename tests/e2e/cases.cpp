@@ -252,7 +252,8 @@ constexpr fault_row fault_rows[] = {
      "EXCEPTION_DATATYPE_MISALIGNMENT"},
     {"raise_noncontinuable_exception", "raise_noncontinuable_exception", "PROGRAM_ERROR",
      "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
-    {"raise_invalid_disposition", "raise_invalid_disposition", "PROGRAM_ERROR", "EXCEPTION_INVALID_DISPOSITION"},
+    {"raise_invalid_disposition", "raise_invalid_disposition", "PROGRAM_ERROR",
+     "EXCEPTION_INVALID_DISPOSITION"},
     {"raise_in_page_error", "raise_in_page_error", "PROGRAM_ERROR", "unhandled signal"},
 };
 

@@ -49,9 +49,13 @@ INSTANTIATE_TEST_SUITE_P(heap_exhaustion, target_run, ::testing::ValuesIn(heap_e
 // The sanitizers catch these faults themselves, before the program's own
 // handler sees them; these cases run in the plain builds only.
 INSTANTIATE_TEST_SUITE_P(processor_fault, target_run,
-                         ::testing::ValuesIn(processor_fault_cases(the_target().platform, the_target().faults)), case_name);
+                         ::testing::ValuesIn(processor_fault_cases(the_target().platform,
+                                                                   the_target().faults)),
+                         case_name);
 INSTANTIATE_TEST_SUITE_P(hostile_process, target_run,
-                         ::testing::ValuesIn(hostile_process_cases(the_target().platform, the_target().faults)), case_name);
+                         ::testing::ValuesIn(hostile_process_cases(the_target().platform,
+                                                                   the_target().faults)),
+                         case_name);
 #endif
 
 TEST(target, lists_only_faults_of_the_cases) {
