@@ -526,7 +526,8 @@ problems ports_problems(const std::string& ports, const tree& t) {
       found.push_back("doc/ports.md: the unit tests of " + name + (under_qemu ? " are" : " are not") +
                       " said to run under qemu-user; cmake/architectures.tsv says otherwise");
     const auto of = t.machine_of.find(name);
-    const std::string said = machine < row.size() ? names_in(row[machine]).front() : "";
+    const auto said_names = machine < row.size() ? names_in(row[machine]) : std::vector<std::string>{};
+    const std::string said = said_names.empty() ? "" : said_names.front();
     if (of != t.machine_of.end() && said != of->second)
       found.push_back("doc/ports.md: the machine of " + name + " is said to be " + said +
                       "; cmake/architectures.tsv says " + of->second);
