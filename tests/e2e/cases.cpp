@@ -214,47 +214,43 @@ namespace {
 // fault table is checked through the mapping alone, by the unit tests.
 struct fault_row {
   std::string_view key;
-  const char* fault;
   const char* name;
   const char* message;
+  // The probe's name of the fault: the key up to its colon.
+  std::string_view fault() const { return key.substr(0, key.find(':')); }
 };
 
 constexpr fault_row fault_rows[] = {
-    {"null_read", "null_read", "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
-    {"guarded_read", "guarded_read", "STORAGE_ERROR", "stack overflow (or erroneous memory access)"},
-    {"stack_overflow", "stack_overflow", "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
-    {"divide_by_zero", "divide_by_zero", "CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
-    {"integer_overflow", "integer_overflow", "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
+    {"null_read", "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
+    {"guarded_read", "STORAGE_ERROR", "stack overflow (or erroneous memory access)"},
+    {"stack_overflow", "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
+    {"divide_by_zero", "CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    {"integer_overflow", "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
     // An address the kernel reports without it (MIPS: an address error).
-    {"kernel_address_read", "kernel_address_read", "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
-    {"misaligned", "misaligned", "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {"kernel_address_read", "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
+    {"misaligned", "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
     // A misaligned interlocked update refused as an invalid operand, SIGILL.
-    {"misaligned:invalid_operand", "misaligned", "PROGRAM_ERROR", "unhandled signal"},
-    {"single_step", "single_step", "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
-    {"breakpoint", "breakpoint", "PROGRAM_ERROR", "unhandled signal"},
-    {"illegal_instruction", "illegal_instruction", "PROGRAM_ERROR", "unhandled signal"},
+    {"misaligned:invalid_operand", "PROGRAM_ERROR", "unhandled signal"},
+    {"single_step", "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
+    {"breakpoint", "PROGRAM_ERROR", "unhandled signal"},
+    {"illegal_instruction", "PROGRAM_ERROR", "unhandled signal"},
     // A privileged instruction in user mode: its own code where the
     // processor has one; a general protection fault, which Linux reports as
     // SIGSEGV; an undefined instruction.
-    {"privileged_instruction", "privileged_instruction", "PROGRAM_ERROR", "EXCEPTION_PRIV_INSTRUCTION"},
-    {"privileged_instruction:protection_fault", "privileged_instruction", "PROGRAM_ERROR",
-     "EXCEPTION_ACCESS_VIOLATION"},
-    {"privileged_instruction:undefined", "privileged_instruction", "PROGRAM_ERROR", "unhandled signal"},
+    {"privileged_instruction", "PROGRAM_ERROR", "EXCEPTION_PRIV_INSTRUCTION"},
+    {"privileged_instruction:protection_fault", "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
+    {"privileged_instruction:undefined", "PROGRAM_ERROR", "unhandled signal"},
     // No instruction commits these in 64-bit mode, only the dispatcher
     // raises them, or Wine does not deliver them: raised as software
     // exceptions with their code, they take the same way through the
     // handler.
-    {"raise_stack_overflow", "raise_stack_overflow", "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
-    {"raise_int_overflow", "raise_int_overflow", "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
-    {"raise_array_bounds_exceeded", "raise_array_bounds_exceeded", "CONSTRAINT_ERROR",
-     "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
-    {"raise_datatype_misalignment", "raise_datatype_misalignment", "CONSTRAINT_ERROR",
-     "EXCEPTION_DATATYPE_MISALIGNMENT"},
-    {"raise_noncontinuable_exception", "raise_noncontinuable_exception", "PROGRAM_ERROR",
-     "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
-    {"raise_invalid_disposition", "raise_invalid_disposition", "PROGRAM_ERROR",
-     "EXCEPTION_INVALID_DISPOSITION"},
-    {"raise_in_page_error", "raise_in_page_error", "PROGRAM_ERROR", "unhandled signal"},
+    {"raise_stack_overflow", "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
+    {"raise_int_overflow", "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
+    {"raise_array_bounds_exceeded", "CONSTRAINT_ERROR", "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {"raise_datatype_misalignment", "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {"raise_noncontinuable_exception", "PROGRAM_ERROR", "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+    {"raise_invalid_disposition", "PROGRAM_ERROR", "EXCEPTION_INVALID_DISPOSITION"},
+    {"raise_in_page_error", "PROGRAM_ERROR", "unhandled signal"},
 };
 
 // What every machine of a platform commits; each Linux architecture adds
@@ -314,10 +310,10 @@ std::vector<std::string> fault_list_problems(std::string_view platform, std::str
                                    [&](const fault_row& r) { return r.key == key; });
     if (row == std::end(fault_rows)) {
       problems.push_back("no fault row called " + std::string(key));
-    } else if (listed(faults, row->fault)) {
-      problems.push_back(std::string(row->fault) + " listed twice");
+    } else if (listed(faults, row->fault())) {
+      problems.push_back(std::string(row->fault()) + " listed twice");
     } else {
-      faults.push_back(row->fault);
+      faults.push_back(row->fault());
     }
   }
   return problems;
@@ -329,9 +325,10 @@ std::vector<e2e_case> processor_fault_cases(std::string_view platform, std::stri
   for (const auto& row : fault_rows) {
     if (!listed(keys, row.key)) continue;
     // The fault strikes when the first cell is asked for.
-    e2e_case c = run_of(row.fault, complete_input, expected_output({}), report(row.name, row.message), 1);
+    e2e_case c = run_of(std::string(row.fault()), complete_input, expected_output({}),
+                        report(row.name, row.message), 1);
     c.probe = true;
-    c.run.env = {std::string("VELMORICK_PROBE_FAULT=") + row.fault};
+    c.run.env = {"VELMORICK_PROBE_FAULT=" + std::string(row.fault())};
     cases.push_back(c);
   }
   return cases;
