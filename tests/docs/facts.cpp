@@ -174,16 +174,13 @@ std::vector<std::string> make_targets_in(const std::string& line) {
   return targets;
 }
 
-// The words tools/architectures gives for the arguments.
-std::vector<std::string> ask_architectures(const std::string& root, const std::vector<std::string>& args) {
+// What tools/architectures writes for the arguments.
+std::string ask_architectures(const std::string& root, const std::vector<std::string>& args) {
   e2e::run_options options;
   options.args = args;
   const auto r = e2e::run_program(root + "/tools/architectures", options);
   if (r.status != 0) throw std::runtime_error("tools/architectures failed: " + r.err);
-  std::vector<std::string> words;
-  std::istringstream in(r.out);
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
+  return r.out;
 }
 
 // The names of a table's cell: its code spans, or its words split by commas.
@@ -313,19 +310,18 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
     t.constants.insert(f);
 
   // The one table of architectures, through its one reader.
-  t.architectures = ask_architectures(root, {"names"});
-  for (const auto& a : ask_architectures(root, {"names", "unit_tests"})) t.unit_test_architectures.insert(a);
-  const auto machines = ask_architectures(root, {"column", "machine"});
-  const auto archives = ask_architectures(root, {"column", "archive"});
-  const auto rpms = ask_architectures(root, {"column", "rpm"});
-  for (std::size_t i = 0; i < t.architectures.size(); ++i) {
-    const auto& arch = t.architectures[i];
-    if (i < machines.size()) t.machine_of[arch] = machines[i];
-    if (i < archives.size()) t.archive_of[arch] = archives[i];
-    if (i < rpms.size()) t.rpm_of[arch] = rpms[i];
-  }
-  for (const auto& m : machines) {
-    if (std::find(t.machines.begin(), t.machines.end(), m) == t.machines.end()) t.machines.push_back(m);
+  for (const auto& line :
+       lines_of(ask_architectures(root, {"column", "arch", "machine", "archive", "rpm", "unit_tests"}))) {
+    std::istringstream in(line);
+    std::string arch;
+    std::string machine;
+    std::string unit_tests;
+    if (!(in >> arch >> machine >> t.archive_of[arch] >> t.rpm_of[arch] >> unit_tests)) continue;
+    t.architectures.push_back(arch);
+    t.machine_of[arch] = machine;
+    if (unit_tests == "yes") t.unit_test_architectures.insert(arch);
+    if (std::find(t.machines.begin(), t.machines.end(), machine) == t.machines.end())
+      t.machines.push_back(machine);
   }
   return t;
 }
