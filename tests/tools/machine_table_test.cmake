@@ -26,11 +26,13 @@ string(REPLACE " " ";" cross_list "${cross}")
 # machine of the same name as the row's (armel and armhf, mipsel and
 # mips64el share theirs; x86_64 with 4-byte pointers is i386); the machine
 # has its files; a cross build of the row picks that machine again.
-foreach(arch IN LISTS arches)
-  velmorick_ask_architectures(fields get ${arch} processors pointer machine)
-  list(GET fields 0 processors)
-  list(GET fields 1 pointer)
-  list(GET fields 2 expected)
+velmorick_ask_architectures(rows column arch processors pointer machine)
+foreach(row IN LISTS rows)
+  string(REPLACE "\t" ";" fields "${row}")
+  list(GET fields 0 arch)
+  list(GET fields 1 processors)
+  list(GET fields 2 pointer)
+  list(GET fields 3 expected)
   string(REPLACE "|" ";" processors "${processors}")
   foreach(processor IN LISTS processors)
     velmorick_machine(${processor} ${pointer} machine)
