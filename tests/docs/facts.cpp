@@ -524,9 +524,12 @@ problems ports_problems(const std::string& ports, const tree& t) {
     const auto of = t.machine_of.find(name);
     const auto said_names = machine < row.size() ? names_in(row[machine]) : std::vector<std::string>{};
     const std::string said = said_names.empty() ? "" : said_names.front();
-    if (of != t.machine_of.end() && said != of->second)
-      found.push_back("doc/ports.md: the machine of " + name + " is said to be " + said +
-                      "; cmake/architectures.tsv says " + of->second);
+    if (of != t.machine_of.end() && said != of->second) {
+      std::string problem = "doc/ports.md: the machine of " + name;
+      problem += " is said to be " + said;
+      problem += "; cmake/architectures.tsv says " + of->second;
+      found.push_back(problem);
+    }
   }
   if (listed != t.architectures) {
     std::string want;
@@ -559,10 +562,11 @@ problems packaging_problems(const std::string& packaging, const tree& t) {
       const auto rpm = t.rpm_of.find(arches[i]);
       if (archive == t.archive_of.end() || rpm == t.rpm_of.end()) continue;
       const std::string said_rpm = nth_or_only(rpms, i) == "none" ? "-" : nth_or_only(rpms, i);
-      if (nth_or_only(archives, i) != archive->second || said_rpm != rpm->second)
-        found.push_back("doc/packaging.md: the names of " + arches[i] + " are said to be " +
-                        nth_or_only(archives, i) + " and " + nth_or_only(rpms, i) +
-                        "; cmake/architectures.tsv says " + archive->second + " and " + rpm->second);
+      if (nth_or_only(archives, i) == archive->second && said_rpm == rpm->second) continue;
+      std::string problem = "doc/packaging.md: the names of " + arches[i];
+      problem += " are said to be " + nth_or_only(archives, i) + " and " + nth_or_only(rpms, i);
+      problem += "; cmake/architectures.tsv says " + archive->second + " and " + rpm->second;
+      found.push_back(problem);
     }
   }
   const auto hardening = names_once("doc/packaging.md's table of links",
