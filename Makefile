@@ -120,10 +120,11 @@ check-windows: build-windows
 # package, checked as the amd64 one is and its program run under qemu-user.
 # The unit tests, which build GoogleTest from its sources for each
 # architecture, run under qemu-user on UNIT_TEST_ARCHES: a 32-bit, a
-# big-endian and a strict-alignment one.
-# Both lists come from the table of architectures (cmake/architectures.tsv).
+# big-endian and a strict-alignment one. KERNEL_ARCHES have a kernel leg.
+# The lists come from the table of architectures (cmake/architectures.tsv).
 LINUX_ARCHES := $(shell tools/architectures names cross)
 UNIT_TEST_ARCHES := $(shell tools/architectures names cross unit_tests)
+KERNEL_ARCHES := $(shell tools/architectures names cross kernel)
 
 .PHONY: build-arches check-arches
 
@@ -146,7 +147,7 @@ kernel-%: build-arch-%
 
 check-arch-%: build-arch-%
 	$(if $(filter $*,$(UNIT_TEST_ARCHES)),$(CTEST) --test-dir build/$*)
-	tests/kernel/kernel_leg.sh $* build/$*
+	$(if $(filter $*,$(KERNEL_ARCHES)),tests/kernel/kernel_leg.sh $* build/$*)
 	VELMORICK_PACKAGE_ARCHITECTURE=$* \
 	  VELMORICK_LAUNCHER="$$(sed -n 's/^VELMORICK_QEMU:FILEPATH=//p' build/$*/CMakeCache.txt)" \
 	  tests/package/check_package.sh build/$*

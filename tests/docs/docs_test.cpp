@@ -183,10 +183,7 @@ const fact_check fact_checks[] = {
      [](const std::string& page, const std::string& text, const tree&) {
        return bare_path_problems(page, text, the_sources());
      }},
-    {"architectures", page_set::markdown,
-     [](const std::string& page, const std::string& text, const tree& t) {
-       return page == "doc/ports.md" ? architecture_problems(text, t) : problems{};
-     }},
+    {"architectures", page_set::markdown, architecture_problems},
     {"check_order", page_set::markdown,
      [](const std::string& page, const std::string& text, const tree& t) {
        return page == "doc/testing.md" ? check_order_problems(text, t) : problems{};
@@ -295,8 +292,18 @@ const doctored_fact doctored_facts[] = {
      "[testing.md](testing.md) (see doc/testng.md)"},
     {"architecture_missing", "architectures", "doc/ports.md", "| `riscv64` |", "| `riscv32` |"},
     {"architecture_unit_tests", "architectures", "doc/ports.md",
-     "| `s390x` | on its Debian kernel, under qemu-system | under qemu-user |",
-     "| `s390x` | on its Debian kernel, under qemu-system | no |"},
+     "| `s390x` | `s390x` | on its Debian kernel, under qemu-system | under qemu-user |",
+     "| `s390x` | `s390x` | on its Debian kernel, under qemu-system | no |"},
+    {"architecture_machine", "architectures", "doc/ports.md", "| `arm64` | `aarch64` |",
+     "| `arm64` | `arm` |"},
+    {"architecture_archive", "architectures", "doc/packaging.md", "| armhf | armv7 | armv7hl |",
+     "| armhf | armv8 | armv7hl |"},
+    {"architecture_rpm", "architectures", "doc/packaging.md", "| armel | armv5te | none |",
+     "| armel | armv5te | armv5tel |"},
+    {"architecture_without_a_link", "architectures", "doc/packaging.md", "| i386 | `-static-pie` |",
+     "| i686 | `-static-pie` |"},
+    {"machine_without_instructions", "architectures", "doc/failure.md", "| riscv64 | `lr.w`",
+     "| riscv32 | `lr.w`"},
 };
 
 void PrintTo(const doctored_fact& d, std::ostream* os) { *os << d.name; }

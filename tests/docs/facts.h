@@ -5,6 +5,7 @@
 // takes a page's name and text (so that a test can hand it a doctored copy)
 // and returns what does not hold, one line each.
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ struct tree {
   std::set<std::string> constants;         // the program's own numbers (its sources, CMakeLists.txt)
   std::vector<std::string> architectures;  // cmake/architectures.tsv's, in its order
   std::set<std::string> unit_test_architectures;  // those whose unit tests run under qemu-user
+  std::map<std::string, std::string> machine_of;  // by architecture: the table's machine,
+  std::map<std::string, std::string> archive_of;  // archive
+  std::map<std::string, std::string> rpm_of;      // and rpm fields
+  std::vector<std::string> machines;              // each machine once, in the table's order
   std::vector<std::string> check_order;           // what `make check` runs, in the Makefile's order
 };
 
@@ -62,10 +67,14 @@ problems fence_problems(const std::string& page, const std::string& text, const 
 problems figure_problems(const std::string& page, const std::string& text, const tree& t);
 std::vector<std::string> figures_in(const std::string& text);
 
-// doc/ports.md's table under "The architectures" lists exactly the
-// architectures of cmake/architectures.tsv, in its order, and says "under
-// qemu-user" in its column "Unit tests" exactly where the table runs them so.
-problems architecture_problems(const std::string& ports, const tree& t);
+// The pages' copies of cmake/architectures.tsv: doc/ports.md's table under
+// "The architectures" lists exactly its architectures, in its order, with
+// each one's machine, and says "under qemu-user" in its column "Unit tests"
+// exactly where the table runs them so; doc/packaging.md's table of names
+// gives each architecture its archive and RPM names, and its table of links
+// names each once; doc/failure.md's table of instructions names each
+// machine once. Every other page has none.
+problems architecture_problems(const std::string& page, const std::string& text, const tree& t);
 
 // doc/testing.md's first table names what `make check` runs, in the order
 // of the Makefile's `check:` lines.

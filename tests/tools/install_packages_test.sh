@@ -58,9 +58,17 @@ apt-get install -y -q --no-install-recommends cppcheck wine64" ""
 check "a package two legs need is installed once" 0 "googletest" "tests windows" 0 \
   "apt-get update -q
 apt-get install -y -q --no-install-recommends googletest" ""
-check "two architectures' legs: each one's compiler, qemu once" 0 "qemu-user g++-s390x-linux-gnu" "armel s390x" 0 \
+# The architectures' legs and the release's cross compilers come from the
+# table: the cases take their rows from it. The install lists are sorted as
+# the script sorts them.
+architectures="$(dirname "$script")/architectures"
+read -r -a cross <<<"$("$architectures" names cross)"
+compiler() { echo "g++-$("$architectures" get "$1" triplet)"; }
+sorted() { printf '%s\n' "$@" | sort -u | paste -sd ' '; }
+first="${cross[0]}" second="${cross[1]}" last="${cross[${#cross[@]} - 1]}"
+check "two architectures' legs: each one's compiler, qemu once" 0 "qemu-user $(compiler "$last")" "$first $last" 0 \
   "apt-get update -q
-apt-get install -y -q --no-install-recommends g++-s390x-linux-gnu qemu-user" ""
+apt-get install -y -q --no-install-recommends $(sorted "$(compiler "$last")" qemu-user)" ""
 check "a leg takes only its own packages" 0 "wine64" "tests" 0 "" ""
 check "not root: the exact command, nothing installed" 1000 "wine64 in-no-leg" "" 1 "" \
   "These Debian packages are missing: wine64
@@ -68,16 +76,17 @@ Install them, then run the same command again:
   sudo apt-get install -y --no-install-recommends wine64"
 # The release leg takes a cross compiler from each row of the table.
 check "the release leg: the cross compiler of every architecture of the table" 0 \
-  "zip g++-arm-linux-gnueabihf g++-riscv64-linux-gnu" "release" 0 \
+  "zip $(compiler "$second") $(compiler "$last")" "release" 0 \
   "apt-get update -q
-apt-get install -y -q --no-install-recommends g++-arm-linux-gnueabihf g++-riscv64-linux-gnu zip" ""
-check "not root: every missing cross compiler of the release named" 1000 \
-  "g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu" "release" 1 "" \
-  "These Debian packages are missing: g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
+apt-get install -y -q --no-install-recommends $(sorted zip "$(compiler "$second")" "$(compiler "$last")")" ""
+every=()
+for arch in "${cross[@]}"; do every+=("$(compiler "$arch")"); done
+check "not root: every missing cross compiler of the release named" 1000 "${every[*]}" "release" 1 "" \
+  "These Debian packages are missing: $(sorted "${every[@]}")
 Install them, then run the same command again:
-  sudo apt-get install -y --no-install-recommends g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu"
+  sudo apt-get install -y --no-install-recommends $(sorted "${every[@]}")"
 check "an unknown leg" 0 "" "nonsense" 2 "" \
-  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows qemu armel armhf arm64 i386 mips64el mipsel ppc64el s390x riscv64 fresh docs release bench)"
+  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows qemu ${cross[*]} fresh docs release bench)"
 
 # Two runs at once as root (make -j): the second waits for the first and
 # finds its packages installed.
