@@ -57,10 +57,12 @@ check: check-release check-sanitize
 check-release: build
 	$(CTEST) --test-dir $(RELEASE) -LE docs
 
+# The same tests sanitized, the pages' again left out: they feed the program
+# only inputs the end-to-end and unit tests already give it here.
 check-sanitize: packages-sanitize packages-tests
 	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON $(CHECKED) >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS) -- --no-print-directory
-	$(CTEST) --test-dir $(SANITIZE)
+	$(CTEST) --test-dir $(SANITIZE) -LE docs
 
 clean:
 	rm -rf build

@@ -56,6 +56,16 @@ const page_check page_checks[] = {
      [](const std::string& t) {
        return report_list_problems(t, page("doc/velmorick.1"), page("doc/failure.md"));
      }},
+    {"readme_statuses", "README.md",
+     [](const std::string& t) { return status_problems("README.md", t, built); }},
+    {"guide_statuses", "doc/using.md",
+     [](const std::string& t) { return status_problems("doc/using.md", t, built); }},
+    {"questions_statuses", "doc/faq.md",
+     [](const std::string& t) { return status_problems("doc/faq.md", t, built); }},
+    {"manual_statuses", "doc/velmorick.1",
+     [](const std::string& t) { return status_problems("doc/velmorick.1", t, built); }},
+    {"zip_readme_statuses", "packaging/windows/README.txt.in",
+     [](const std::string& t) { return status_problems("packaging/windows/README.txt.in", t, built); }},
 };
 
 void PrintTo(const page_check& c, std::ostream* os) { *os << c.name; }
@@ -98,6 +108,16 @@ const doctored doctored_pages[] = {
     {"manual_report", "manual_examples", "a\\-tiinio:89 instantiated", "a\\-tiinio:98 instantiated"},
     {"manual_diagnostic", "manual_reports", ".B a\\-tigeau:101", ".B a\\-tigeau:102"},
     {"manual_diagnostic_dropped", "manual_reports", ".B heap\\~exhausted", ".B heap"},
+    {"guide_failed_status", "guide_statuses", "- 1: anything", "- 2: anything"},
+    {"guide_complete_status", "guide_statuses", "- 0: all seven", "- 1: all seven"},
+    {"guide_status_in_prose", "guide_statuses", "the status is still 1", "the status is still 2"},
+    {"manual_complete_status", "manual_statuses", "ends with status 0.", "ends with status 1."},
+    {"manual_failed_status", "manual_statuses", ".B 1\nanything", ".B 2\nanything"},
+    {"zip_readme_failed_status", "zip_readme_statuses", "and exit status 1.", "and exit status 2."},
+    {"zip_readme_complete_status", "zip_readme_statuses", "ends with exit status 0.",
+     "ends with exit status 1."},
+    {"questions_status_added", "questions_statuses", "the exit status tells",
+     "the exit status (status 2 after a failed run) tells"},
 };
 
 void PrintTo(const doctored& d, std::ostream* os) { *os << d.name; }
