@@ -75,11 +75,11 @@ struct access_row {
   unsigned size;
 };
 constexpr access_row access_rows[] = {
-    {"lb", 0x20, 1},   {"lbu", 0x24, 1},  {"sb", 0x28, 1},   {"lwl", 0x22, 1},  {"lwr", 0x26, 1},
-    {"swl", 0x2a, 1},  {"swr", 0x2e, 1},  {"ldl", 0x1a, 1},  {"ldr", 0x1b, 1},  {"sdl", 0x2c, 1},
-    {"sdr", 0x2d, 1},  {"lh", 0x21, 2},   {"lhu", 0x25, 2},  {"sh", 0x29, 2},   {"lw", 0x23, 4},
-    {"lwu", 0x27, 4},  {"sw", 0x2b, 4},   {"ll", 0x30, 4},   {"sc", 0x38, 4},   {"lwc1", 0x31, 4},
-    {"swc1", 0x39, 4}, {"ld", 0x37, 8},   {"sd", 0x3f, 8},   {"lld", 0x34, 8},  {"scd", 0x3c, 8},
+    {"lb", 0x20, 1},   {"lbu", 0x24, 1},  {"sb", 0x28, 1},  {"lwl", 0x22, 1}, {"lwr", 0x26, 1},
+    {"swl", 0x2a, 1},  {"swr", 0x2e, 1},  {"ldl", 0x1a, 1}, {"ldr", 0x1b, 1}, {"sdl", 0x2c, 1},
+    {"sdr", 0x2d, 1},  {"lh", 0x21, 2},   {"lhu", 0x25, 2}, {"sh", 0x29, 2},  {"lw", 0x23, 4},
+    {"lwu", 0x27, 4},  {"sw", 0x2b, 4},   {"ll", 0x30, 4},  {"sc", 0x38, 4},  {"lwc1", 0x31, 4},
+    {"swc1", 0x39, 4}, {"ld", 0x37, 8},   {"sd", 0x3f, 8},  {"lld", 0x34, 8}, {"scd", 0x3c, 8},
     {"ldc1", 0x35, 8}, {"sdc1", 0x3d, 8},
 };
 
@@ -103,7 +103,8 @@ TEST(mips_address_error, every_load_and_store_with_its_size) {
   for (const access_row& row : access_rows) {
     for (const std::uint32_t base : {1u, 4u, 17u, 29u, 31u}) {
       for (int offset = -8; offset <= 8; ++offset) {
-        const mips_address_error error = read_at_pc(i_type(row.opcode, base, t0, static_cast<std::int16_t>(offset)));
+        const mips_address_error error =
+            read_at_pc(i_type(row.opcode, base, t0, static_cast<std::int16_t>(offset)));
         const bool misaligned = offset % static_cast<int>(row.size) != 0;
         EXPECT_EQ(error.code, misaligned ? fault_code::datatype_misalignment : fault_code::access_violation)
             << row.name << " offset " << offset;
@@ -116,15 +117,16 @@ TEST(mips_address_error, every_load_and_store_with_its_size) {
 
 // The major opcodes beside and between the rows access nothing.
 TEST(mips_address_error, other_opcodes_access_nothing) {
-  for (const std::uint32_t opcode : {0x08u, 0x18u, 0x19u, 0x1cu, 0x1fu, 0x2fu, 0x32u, 0x33u, 0x36u, 0x3au, 0x3bu,
-                                     0x3eu}) {
+  for (const std::uint32_t opcode :
+       {0x08u, 0x18u, 0x19u, 0x1cu, 0x1fu, 0x2fu, 0x32u, 0x33u, 0x36u, 0x3au, 0x3bu, 0x3eu}) {
     EXPECT_EQ(read_at_pc(i_type(opcode, a0, t0, 1)).code, fault_code::other) << opcode;
   }
 }
 
 // An R-type instruction of the special opcode: source, target and
 // destination register, function.
-constexpr std::uint32_t special(std::uint32_t rs, std::uint32_t rt, std::uint32_t rd, std::uint32_t function) {
+constexpr std::uint32_t special(std::uint32_t rs, std::uint32_t rt, std::uint32_t rd,
+                                std::uint32_t function) {
   return rs << 21 | rt << 16 | rd << 11 | function;
 }
 
@@ -179,7 +181,8 @@ TEST(mips_address_error, no_delay_slot_after_other_instructions) {
       0x11u << 26 | 0x09u << 21,
   };
   for (const std::uint32_t instruction : others) {
-    EXPECT_EQ(read_at_pc(instruction, i_type(lw, a0, t0, 2)).code, fault_code::other) << std::hex << instruction;
+    EXPECT_EQ(read_at_pc(instruction, i_type(lw, a0, t0, 2)).code, fault_code::other)
+        << std::hex << instruction;
   }
 }
 

@@ -41,8 +41,13 @@ TEST(linux_stream, text_mode_line_ends) {
     std::string raw;
     std::string delivered;
   } cases[] = {
-      {"12\r\n34\r\n", "12\n34\n"}, {"a\rb", "a\rb"}, {"a\r\r\nb", "a\r\nb"}, {"x\r", "x\r"},
-      {"\n\r\n\n", "\n\n\n"}, {"5\r\t6", "5\r\t6"}, {std::string("\r\0\r\x01", 4), std::string("\r\0\r\x01", 4)},
+      {"12\r\n34\r\n", "12\n34\n"},
+      {"a\rb", "a\rb"},
+      {"a\r\r\nb", "a\r\nb"},
+      {"x\r", "x\r"},
+      {"\n\r\n\n", "\n\n\n"},
+      {"5\r\t6", "5\r\t6"},
+      {std::string("\r\0\r\x01", 4), std::string("\r\0\r\x01", 4)},
   };
   for (const auto& c : cases) {
     const int fd = pipe_with(c.raw);
@@ -219,7 +224,7 @@ bool asleep(pid_t thread) {
 
 // Waits, a few seconds at most, until the thread is asleep.
 bool wait_until_asleep(pid_t thread) {
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     if (asleep(thread)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -261,7 +266,8 @@ extern "C" void note_interruption(int) { interrupted = true; }
 
 // A read interrupted by a signal before any byte came is made again.
 TEST(linux_stream, an_interrupted_read_is_made_again) {
-  struct sigaction action {}, saved{};
+  struct sigaction action = {};
+  struct sigaction saved = {};
   action.sa_handler = note_interruption;  // no SA_RESTART: the read fails with EINTR
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &saved), 0);
@@ -301,7 +307,8 @@ std::string written_through_a_full_pipe(const std::function<bool(linux_stream&)>
   std::thread reader([&] {
     waited = wait_until_asleep(writer);
     char block[4096];
-    for (ssize_t n; (n = ::read(fds[0], block, sizeof block)) > 0;) got.append(block, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], block, sizeof block)) > 0;)
+      got.append(block, static_cast<std::size_t>(n));
   });
   linux_stream stream(fds[1]);
   const bool whole = write(stream);
@@ -317,8 +324,8 @@ TEST(linux_stream, a_full_non_blocking_output_is_waited_for) {
   std::string block(200000, ' ');
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
   bool waited = false;
-  EXPECT_EQ(written_through_a_full_pipe([&](linux_stream& s) { return s.write_block(block.data(), block.size()); },
-                                        waited),
+  EXPECT_EQ(written_through_a_full_pipe(
+                [&](linux_stream& s) { return s.write_block(block.data(), block.size()); }, waited),
             block);
   EXPECT_TRUE(waited) << "the writer spun instead of waiting";
   waited = false;
