@@ -399,6 +399,17 @@ TEST_F(reader_over_a_pipe, eight_digits_at_a_time_only_where_all_eight_are_digit
   }
 }
 
+// The same for the empty lines the reader passes over eight at a time.
+TEST_F(reader_over_a_pipe, eight_line_feeds_at_a_time_only_where_all_eight_are) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t at = 0; at < 8; ++at) {
+      std::string word(8, '\n');
+      word[at] = static_cast<char>(byte);
+      expect_the_same(joined({word, "5\n"}));
+    }
+  }
+}
+
 // A socket pair, so that each read returns exactly one of the chunks.
 int socket_with(const std::vector<std::string>& chunks) {
   int fds[2];
