@@ -399,13 +399,15 @@ TEST_F(reader_over_a_pipe, eight_digits_at_a_time_only_where_all_eight_are_digit
   }
 }
 
-// The same for the empty lines the reader passes over eight at a time.
+// The same for the empty lines the reader passes over eight at a time,
+// after the first, which the read that brings the block hands out alone.
 TEST_F(reader_over_a_pipe, eight_line_feeds_at_a_time_only_where_all_eight_are) {
   for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '\r') continue;  // before an LF, the back end's text mode drops it
     for (std::size_t at = 0; at < 8; ++at) {
       std::string word(8, '\n');
       word[at] = static_cast<char>(byte);
-      expect_the_same(joined({word, "5\n"}));
+      expect_the_same(joined({"\n", word, "5\n"}));
     }
   }
 }
