@@ -101,7 +101,7 @@ mips_address_error read_at_pc(std::uint32_t at_pc, std::uint32_t after_pc = 0) {
 TEST(mips_address_error, every_load_and_store_with_its_size) {
   const register_file registers;
   for (const access_row& row : access_rows) {
-    for (const std::uint32_t base : {1u, 4u, 17u, 29u, 31u}) {
+    for (const std::uint32_t base : {1U, 4U, 17U, 29U, 31U}) {
       for (int offset = -8; offset <= 8; ++offset) {
         const mips_address_error error =
             read_at_pc(i_type(row.opcode, base, t0, static_cast<std::int16_t>(offset)));
@@ -118,7 +118,7 @@ TEST(mips_address_error, every_load_and_store_with_its_size) {
 // The major opcodes beside and between the rows access nothing.
 TEST(mips_address_error, other_opcodes_access_nothing) {
   for (const std::uint32_t opcode :
-       {0x08u, 0x18u, 0x19u, 0x1cu, 0x1fu, 0x2fu, 0x32u, 0x33u, 0x36u, 0x3au, 0x3bu, 0x3eu}) {
+       {0x08U, 0x18U, 0x19U, 0x1cU, 0x1fU, 0x2fU, 0x32U, 0x33U, 0x36U, 0x3aU, 0x3bU, 0x3eU}) {
     EXPECT_EQ(read_at_pc(i_type(opcode, a0, t0, 1)).code, fault_code::other) << opcode;
   }
 }
@@ -133,7 +133,9 @@ constexpr std::uint32_t special(std::uint32_t rs, std::uint32_t rt, std::uint32_
 // Every kind of instruction with a delay slot: the access that faulted is
 // the one in the slot, its base register the slot's.
 TEST(mips_address_error, the_access_in_the_delay_slot_of_every_branch) {
-  constexpr std::uint32_t t9 = 25, ra = 31, s3 = 19;
+  constexpr std::uint32_t t9 = 25;
+  constexpr std::uint32_t ra = 31;
+  constexpr std::uint32_t s3 = 19;
   const struct {
     const char* what;
     std::uint32_t branch;
@@ -142,8 +144,8 @@ TEST(mips_address_error, the_access_in_the_delay_slot_of_every_branch) {
       {"jalr", special(t9, 0, ra, 0x09)},
       {"bltz (regimm)", i_type(0x01, a0, 0x00, 4)},
       {"bgezal (regimm)", i_type(0x01, s3, 0x11, 4)},
-      {"j", 0x02u << 26 | 0x100040},
-      {"jal", 0x03u << 26 | 0x100040},
+      {"j", 0x02U << 26 | 0x100040},
+      {"jal", 0x03U << 26 | 0x100040},
       {"beq", i_type(0x04, a0, t0, 4)},
       {"bne", i_type(0x05, t9, t0, 4)},
       {"blez", i_type(0x06, s3, 0, 4)},
@@ -152,12 +154,12 @@ TEST(mips_address_error, the_access_in_the_delay_slot_of_every_branch) {
       {"bnel", i_type(0x15, t9, t0, 4)},
       {"blezl", i_type(0x16, s3, 0, 4)},
       {"bgtzl", i_type(0x17, a0, 0, 4)},
-      {"bc1f", 0x11u << 26 | 0x08u << 21 | 4},
-      {"bc1t", 0x11u << 26 | 0x08u << 21 | 1u << 16 | 4},
+      {"bc1f", 0x11U << 26 | 0x08U << 21 | 4},
+      {"bc1t", 0x11U << 26 | 0x08U << 21 | 1U << 16 | 4},
   };
   const register_file registers;
   for (const auto& b : branches) {
-    for (const std::uint32_t base : {2u, 16u, 30u}) {
+    for (const std::uint32_t base : {2U, 16U, 30U}) {
       const mips_address_error error = read_at_pc(b.branch, i_type(lw, base, t0, 2));
       EXPECT_EQ(error.code, fault_code::datatype_misalignment) << b.what;
       EXPECT_EQ(error.address, registers.values[base] + 2) << b.what << " base register " << base;
@@ -177,8 +179,8 @@ TEST(mips_address_error, no_delay_slot_after_other_instructions) {
       i_type(0x08, a0, t0, 4),  // addi
       i_type(0x13, a0, t0, 4),
       i_type(0x18, a0, t0, 4),
-      0x11u << 26 | 0x07u << 21,  // mtc1
-      0x11u << 26 | 0x09u << 21,
+      0x11U << 26 | 0x07U << 21,  // mtc1
+      0x11U << 26 | 0x09U << 21,
   };
   for (const std::uint32_t instruction : others) {
     EXPECT_EQ(read_at_pc(instruction, i_type(lw, a0, t0, 2)).code, fault_code::other)
