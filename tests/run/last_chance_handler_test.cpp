@@ -145,10 +145,13 @@ TEST_F(failure_path, report_skips_carriage_returns) {
 // A fault signal that another process or thread sends, with a code below
 // zero, is no processor fault: the run ends as for any unnamed signal.
 TEST_F(failure_path, a_sent_fault_signal_is_no_processor_fault) {
-  const auto send_queued = [](int signo) { ::sigqueue(::getpid(), signo, sigval{0}); };
-  const auto send_to_thread = [](int signo) { ::syscall(SYS_tgkill, ::getpid(), ::gettid(), signo); };
+  using sender = void (*)(int);
+  const sender senders[] = {
+      [](int signo) { ::sigqueue(::getpid(), signo, sigval{0}); },
+      [](int signo) { ::syscall(SYS_tgkill, ::getpid(), ::gettid(), signo); },
+  };
   for (const int signo : {SIGSEGV, SIGBUS, SIGFPE}) {
-    for (void (*send)(int) : {+send_queued, +send_to_thread}) {
+    for (const sender send : senders) {
       EXPECT_EXIT(
           {
             install_SEH_handler();
