@@ -204,6 +204,11 @@ bench: packages-bench
 #                        build/fuzz/findings/
 #   make check-analysis  clang-format, clang-tidy and cppcheck over the sources
 #   make coverage        line coverage of the unit and end-to-end tests (gcovr)
+#   make mutants         faults planted in src/ one at a time, each against the
+#                        native unit and end-to-end tests (tools/mutants): the
+#                        survivors by file and line in build/mutants/survivors.txt;
+#                        MUTANT_FILES (files of src/) and MUTANT_SAMPLE (a count)
+#                        narrow it. Not part of make check.
 
 FUZZ := build/fuzz
 ANALYSIS := build/analysis
@@ -211,7 +216,7 @@ COVERAGE := build/coverage
 FUZZ_SECONDS ?= 60
 FUZZERS := reader dialogue linux_reader
 
-.PHONY: check-fuzz check-analysis check-format check-tidy check-cppcheck analysis-database coverage
+.PHONY: check-fuzz check-analysis check-format check-tidy check-cppcheck analysis-database coverage mutants
 
 check: check-analysis check-fuzz
 
@@ -273,6 +278,10 @@ coverage:
 	@GCOV_ERROR_FILE=/dev/null ctest --no-tests=error --test-dir $(COVERAGE) -j $(JOBS) \
 	  -E 'file_size_limit|all_but_the_final_terminator' | tail -n 3
 	@gcovr -r . --object-directory $(COVERAGE) --exclude-directories '$(COVERAGE)/CMakeFiles' --filter 'src/'
+
+mutants: packages-tests
+	tools/mutants --jobs $(JOBS) $(if $(MUTANT_FILES),--files $(MUTANT_FILES)) \
+	  $(if $(MUTANT_SAMPLE),--sample $(MUTANT_SAMPLE))
 
 # ---------------------------------------------------------------------------
 # A new user's first command, proven in a clean clone of HEAD with the
