@@ -107,6 +107,26 @@ check-windows: build-windows
 	  $(CTEST) --test-dir $(WINDOWS_E2E) && \
 	  tests/package/check_windows_zip.sh $(WINDOWS)'
 
+# The toolchain legs, one per row of the table of toolchains
+# (cmake/toolchains.tsv) whose leg is check-toolchain-NAME and whose Debian
+# release is this machine's: each builds the program, its tests and (where
+# the row says so) the sanitized build with that row's compilers and C++
+# library, warnings as errors and link-time optimisation on, in
+# build/toolchain-NAME, and runs the tests (tests/toolchains/toolchain_leg.sh);
+# a Windows row's tests run under Wine. The release's toolchain is the
+# default one of the legs above; the table's other legs (check-debian-13)
+# are made apart.
+TOOLCHAINS := $(shell tools/toolchains names own here)
+
+.PHONY: check-toolchains
+
+check: check-toolchains
+
+check-toolchains: $(addprefix check-toolchain-,$(TOOLCHAINS))
+
+check-toolchain-%: packages-toolchain-% packages-tests
+	JOBS=$(JOBS) tests/toolchains/toolchain_leg.sh $*
+
 # The Linux legs, one per Debian architecture of LINUX_ARCHES: the program,
 # the probe and the end-to-end test program cross-built in build/<arch>
 # (cmake/linux-cross.cmake); the architecture's kernel leg
