@@ -2,7 +2,7 @@
 # starts it (its own line goes to standard error, so that standard output is
 # the program's alone); `make check` brings the Debian packages the checks need
 # (tools/install-packages) and runs every test: plain and sanitized, the
-# Windows leg, a leg per Linux architecture, the pages, the package, the analysers, the fuzzers
+# Windows leg, a leg per further toolchain, a leg per Linux architecture, the pages, the package, the analysers, the fuzzers
 # and the fresh-clone check (sections below). Each check-* target also runs on its own.
 
 JOBS ?= $(shell nproc)
@@ -210,7 +210,7 @@ bench: packages-bench
 
 # ---------------------------------------------------------------------------
 # Fuzzing, static analysis and coverage; make check runs the first two too.
-#   make check-fuzz      the libFuzzer targets of fuzz/ (clang 14, ASan, UBSan)
+#   make check-fuzz      the libFuzzer targets of fuzz/ (CLANG, ASan, UBSan)
 #                        in build/fuzz, each for FUZZ_SECONDS from its seeds in
 #                        fuzz/corpus/; a finding fails and is kept in
 #                        build/fuzz/findings/
@@ -218,6 +218,10 @@ bench: packages-bench
 #   make coverage        line coverage of the unit and end-to-end tests (gcovr)
 
 FUZZ := build/fuzz
+# The one Clang of fuzzing and the analysers, by Debian's unversioned names
+# ($(CLANG)++, $(CLANG)-tidy, $(CLANG)-format), which tools/install-packages
+# installs: Clang 14 on Debian 12.
+CLANG := clang
 ANALYSIS := build/analysis
 COVERAGE := build/coverage
 FUZZ_SECONDS ?= 60
@@ -228,7 +232,7 @@ FUZZERS := reader dialogue linux_reader
 check: check-analysis check-fuzz
 
 check-fuzz: packages-fuzz
-	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=$(CLANG)++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELMORICK_FUZZ=ON -DVELMORICK_TESTS=OFF $(CHECKED) >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) -- --no-print-directory
 	@for f in $(FUZZERS); do \
@@ -247,19 +251,19 @@ check-fuzz: packages-fuzz
 check-analysis: packages-analysis check-format check-tidy check-cppcheck
 
 check-format: packages-analysis
-	@git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
+	@git ls-files '*.cpp' '*.h' | xargs $(CLANG)-format --dry-run -Werror
 	@echo "clang-format: every source is formatted"
 
 # The compilation database of every program, the fuzz targets included.
 analysis-database: packages-analysis
-	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=$(CLANG)++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 	  -DVELMORICK_FUZZ=ON $(CHECKED) >/dev/null
 
 # Every source this machine's build compiles; the Windows back end and its
 # tests are compiled by the Windows leg only.
 check-tidy: analysis-database
 	@if grep -o '"file": "[^"]*"' $(ANALYSIS)/compile_commands.json | cut -d'"' -f4 | sort -u \
-	    | xargs -P $(JOBS) -n 1 clang-tidy-14 -p $(ANALYSIS) --quiet \
+	    | xargs -P $(JOBS) -n 1 $(CLANG)-tidy -p $(ANALYSIS) --quiet \
 	    >$(ANALYSIS)/clang-tidy.log 2>&1; then \
 	  echo "clang-tidy: no finding"; \
 	else \
