@@ -22,9 +22,9 @@ cxx="$(field cxx)"
 runs=" $(field runs) "
 started=$(date +%s)
 
-# The figures of the pages are those of the release's toolchain: its own
-# leg checks them (make check-docs).
-not_here=(-E '^figures_check$')
+# The tests of the tree's own scripts and tables, which no compiler builds,
+# run in the release's toolchain's legs alone.
+not_here=(-E '^(install_packages|machine_table|figures_check)$')
 
 lto_on() {
   grep -q -- '-flto' "$1/src/CMakeFiles/velmorick.dir/flags.make" || {
@@ -57,7 +57,11 @@ else
     CC="$cc" CXX="$cxx" cmake -S . -B "$build-sanitize" -DCMAKE_BUILD_TYPE=Debug \
       -DVELMORICK_SANITIZE=ON "${flags[@]}" "${checked[@]}" >/dev/null
     cmake --build "$build-sanitize" -j "$jobs" -- --no-print-directory
-    ctest_run --test-dir "$build-sanitize" "${not_here[@]}"
+    # The run under a file-size limit at every byte of the complete run
+    # repeats one path once a byte, minutes under the sanitizers: the
+    # release's sanitized leg runs it, and this toolchain's Release build.
+    ctest_run --test-dir "$build-sanitize" \
+      -E '^(install_packages|machine_table|figures_check|write_failure\.file_size_limit_at_every_byte_of_a_complete_run)$'
   fi
 fi
 echo "toolchain $name: passed in $(($(date +%s) - started)) s"

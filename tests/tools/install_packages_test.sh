@@ -76,8 +76,10 @@ check "not root: every missing cross compiler of the release named" 1000 \
   "These Debian packages are missing: g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
 Install them, then run the same command again:
   sudo apt-get install -y --no-install-recommends g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu"
+# The toolchain legs are those of this machine's Debian release.
+toolchain_legs="$("${script%/*}/toolchains" names own here | sed -E 's/([^ ]+)/toolchain-\1/g')"
 check "an unknown leg" 0 "" "nonsense" 2 "" \
-  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows qemu armel armhf arm64 i386 mips64el mipsel ppc64el s390x riscv64 fresh docs release bench)"
+  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows ${toolchain_legs:+$toolchain_legs }qemu armel armhf arm64 i386 mips64el mipsel ppc64el s390x riscv64 fresh docs release bench)"
 
 # Two runs at once as root (make -j): the second waits for the first and
 # finds its packages installed.
