@@ -154,6 +154,10 @@ const fact_check fact_checks[] = {
      [](const std::string& page, const std::string& text, const tree& t) {
        return page == "doc/ports.md" ? architecture_problems(text, t) : problems{};
      }},
+    {"toolchains", true,
+     [](const std::string& page, const std::string& text, const tree& t) {
+       return page == "doc/building.md" ? toolchain_problems(text, t) : problems{};
+     }},
     {"check_order", true,
      [](const std::string& page, const std::string& text, const tree& t) {
        return page == "doc/testing.md" ? check_order_problems(text, t) : problems{};
@@ -216,6 +220,9 @@ const doctored_fact doctored_facts[] = {
      "# Link-time optimisation in the Release build,",
      "# Link-time optimisation in the Release build (1,400 instructions),"},
     {"architecture_missing", "architectures", "doc/ports.md", "| `riscv64` |", "| `riscv32` |"},
+    {"release_toolchain_missing", "toolchains", "doc/building.md", "alone (`gcc-12`, and", "alone (and"},
+    {"release_toolchain_added", "toolchains", "doc/building.md", "alone (`gcc-12`, and",
+     "alone (`gcc-12`, `clang-19`, and"},
     {"architecture_unit_tests", "architectures", "doc/ports.md",
      "| `s390x` | on its Debian kernel, under qemu-system | under qemu-user |",
      "| `s390x` | on its Debian kernel, under qemu-system | no |"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -172,6 +173,26 @@ std::vector<std::string> make_targets_in(const std::string& line) {
   return targets;
 }
 
+// The rows of one of the tree's tables (cmake/*.tsv), each field by the
+// name its header gives it.
+std::vector<std::map<std::string, std::string>> tsv_rows(const std::string& path) {
+  std::vector<std::map<std::string, std::string>> rows;
+  std::vector<std::string> header;
+  for (const auto& line : lines_of(read_file(path))) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    if (header.empty()) {
+      header = fields;
+      continue;
+    }
+    auto& row = rows.emplace_back();
+    for (std::size_t i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
+  }
+  return rows;
+}
+
 }  // namespace
 
 std::vector<std::string> figures_in(const std::string& text) {
@@ -257,21 +278,14 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
   for (const auto& f : figures_in(without_comments_of_cmake(read_file(root + "/CMakeLists.txt"))))
     t.constants.insert(f);
 
-  // The one table of architectures: its first column, after its header.
-  std::vector<std::string> header;
-  for (const auto& line : lines_of(read_file(root + "/cmake/architectures.tsv"))) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-    if (header.empty()) {
-      header = fields;
-      continue;
-    }
-    t.architectures.push_back(fields.front());
-    const auto column = std::find(header.begin(), header.end(), "unit_tests") - header.begin();
-    if (column < static_cast<long>(fields.size()) && fields[column] == "yes")
-      t.unit_test_architectures.insert(fields.front());
+  // The one table of architectures, and the one of toolchains.
+  for (const auto& row : tsv_rows(root + "/cmake/architectures.tsv")) {
+    t.architectures.push_back(row.at("arch"));
+    if (row.at("unit_tests") == "yes") t.unit_test_architectures.insert(row.at("arch"));
+  }
+  for (const auto& row : tsv_rows(root + "/cmake/toolchains.tsv")) {
+    t.toolchains.insert(row.at("name"));
+    if (row.at("release") == "yes") t.release_toolchains.insert(row.at("name"));
   }
   return t;
 }
@@ -472,6 +486,19 @@ problems architecture_problems(const std::string& ports, const tree& t) {
                     "; cmake/architectures.tsv has" + want);
   }
   return found;
+}
+
+problems toolchain_problems(const std::string& building, const tree& t) {
+  std::set<std::string> named;
+  for (const auto& span : code_spans(markdown_section(building, "The toolchains")))
+    if (t.toolchains.contains(span)) named.insert(span);
+  if (named == t.release_toolchains) return {};
+  std::string want;
+  std::string got;
+  for (const auto& name : t.release_toolchains) want += " " + name;
+  for (const auto& name : named) got += " " + name;
+  return {"doc/building.md: \"The toolchains\" names the toolchains" + (got.empty() ? " (none)" : got) +
+          "; the releases of cmake/toolchains.tsv are built with" + want};
 }
 
 problems check_order_problems(const std::string& testing, const tree& t) {

@@ -24,6 +24,8 @@ struct tree {
   std::vector<std::string> architectures;  // cmake/architectures.tsv's, in its order
   std::set<std::string> unit_test_architectures;  // those whose unit tests run under qemu-user
   std::vector<std::string> check_order;           // what `make check` runs, in the Makefile's order
+  std::set<std::string> toolchains;               // cmake/toolchains.tsv's
+  std::set<std::string> release_toolchains;       // those a release is built with
 };
 
 tree read_tree(const std::string& root, const std::set<std::string>& check_names);
@@ -63,6 +65,10 @@ std::vector<std::string> figures_in(const std::string& text);
 // architectures of cmake/architectures.tsv, in its order, and says "under
 // qemu-user" in its column "Unit tests" exactly where the table runs them so.
 problems architecture_problems(const std::string& ports, const tree& t);
+
+// doc/building.md's section "The toolchains" names, in backticks, of the
+// toolchains of cmake/toolchains.tsv exactly those a release is built with.
+problems toolchain_problems(const std::string& building, const tree& t);
 
 // doc/testing.md's first table names what `make check` runs, in the order
 // of the Makefile's `check:` lines.
