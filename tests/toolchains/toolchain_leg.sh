@@ -22,9 +22,10 @@ cxx="$(field cxx)"
 runs=" $(field runs) "
 started=$(date +%s)
 
-# The tests of the tree's own scripts and tables, which no compiler builds,
-# run in the release's toolchain's legs alone.
-not_here=(-E '^(install_packages|machine_table|figures_check)$')
+# The pages' checks (label docs) and the tests of the tree's own scripts
+# and tables check the tree, not what a compiler made of the program: the
+# release's toolchain's legs run them.
+not_here=(-LE '^docs$' -E '^(install_packages|machine_table)$')
 
 lto_on() {
   grep -q -- '-flto' "$1/src/CMakeFiles/velmorick.dir/flags.make" || {
@@ -60,8 +61,8 @@ else
     # The run under a file-size limit at every byte of the complete run
     # repeats one path once a byte, minutes under the sanitizers: the
     # release's sanitized leg runs it, and this toolchain's Release build.
-    ctest_run --test-dir "$build-sanitize" \
-      -E '^(install_packages|machine_table|figures_check|write_failure\.file_size_limit_at_every_byte_of_a_complete_run)$'
+    ctest_run --test-dir "$build-sanitize" -LE '^docs$' \
+      -E '^(install_packages|machine_table|write_failure\.file_size_limit_at_every_byte_of_a_complete_run)$'
   fi
 fi
 echo "toolchain $name: passed in $(($(date +%s) - started)) s"
