@@ -2,8 +2,9 @@
 # starts it (its own line goes to standard error, so that standard output is
 # the program's alone); `make check` brings the Debian packages the checks need
 # (tools/install-packages) and runs every test: plain and sanitized, the
-# Windows leg, a leg per further toolchain, a leg per Linux architecture, the pages, the package, the analysers, the fuzzers
-# and the fresh-clone check (sections below). Each check-* target also runs on its own.
+# Windows leg, a leg per further toolchain, a leg per Linux architecture, the
+# pages, the package, the analysers, the fuzzers and the fresh-clone check
+# (sections below). Each check-* target also runs on its own.
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
@@ -210,7 +211,7 @@ bench: packages-bench
 
 # ---------------------------------------------------------------------------
 # Fuzzing, static analysis and coverage; make check runs the first two too.
-#   make check-fuzz      the libFuzzer targets of fuzz/ (CLANG, ASan, UBSan)
+#   make check-fuzz      the libFuzzer targets of fuzz/ ($(CLANG), ASan, UBSan)
 #                        in build/fuzz, each for FUZZ_SECONDS from its seeds in
 #                        fuzz/corpus/; a finding fails and is kept in
 #                        build/fuzz/findings/
