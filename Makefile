@@ -2,8 +2,9 @@
 # starts it (its own line goes to standard error, so that standard output is
 # the program's alone); `make check` brings the Debian packages the checks need
 # (tools/install-packages) and runs every test: plain and sanitized, the
-# Windows leg, a leg per Linux architecture, the pages, the package, the analysers, the fuzzers
-# and the fresh-clone check (sections below). Each check-* target also runs on its own.
+# Windows leg, a leg per further toolchain, a leg per Linux architecture, the
+# pages, the package, the analysers, the fuzzers and the fresh-clone check
+# (sections below). Each check-* target also runs on its own.
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
@@ -114,6 +115,26 @@ check-windows: build-windows
 	  $(CTEST) --test-dir $(WINDOWS_E2E) && \
 	  tests/package/check_windows_zip.sh $(WINDOWS)'
 
+# The toolchain legs, one per row of the table of toolchains
+# (cmake/toolchains.tsv) whose leg is check-toolchain-NAME and whose Debian
+# release is this machine's: each builds the program, its tests and (where
+# the row says so) the sanitized build with that row's compilers and C++
+# library, warnings as errors and link-time optimisation on, in
+# build/toolchain-NAME, and runs the tests (tests/toolchains/toolchain_leg.sh);
+# a Windows row's tests run under Wine. The release's toolchain is the
+# default one of the legs above; the table's other legs (check-debian-13)
+# are made apart.
+TOOLCHAINS := $(shell tools/toolchains names own here)
+
+.PHONY: check-toolchains
+
+check: check-toolchains
+
+check-toolchains: $(addprefix check-toolchain-,$(TOOLCHAINS))
+
+check-toolchain-%: packages-toolchain-% packages-tests
+	JOBS=$(JOBS) tests/toolchains/toolchain_leg.sh $*
+
 # The Linux legs, one per Debian architecture of LINUX_ARCHES: the program,
 # the probe and the end-to-end test program cross-built in build/<arch>
 # (cmake/linux-cross.cmake); the architecture's kernel leg
@@ -198,7 +219,7 @@ bench: packages-bench
 
 # ---------------------------------------------------------------------------
 # Fuzzing, static analysis and coverage; make check runs the first two too.
-#   make check-fuzz      the libFuzzer targets of fuzz/ (clang 14, ASan, UBSan)
+#   make check-fuzz      the libFuzzer targets of fuzz/ ($(CLANG), ASan, UBSan)
 #                        in build/fuzz, each for FUZZ_SECONDS from its seeds in
 #                        fuzz/corpus/; a finding fails and is kept in
 #                        build/fuzz/findings/
@@ -211,6 +232,10 @@ bench: packages-bench
 #                        narrow it. Not part of make check.
 
 FUZZ := build/fuzz
+# The one Clang of fuzzing and the analysers, by Debian's unversioned names
+# ($(CLANG)++, $(CLANG)-tidy, $(CLANG)-format), which tools/install-packages
+# installs: Clang 14 on Debian 12.
+CLANG := clang
 ANALYSIS := build/analysis
 COVERAGE := build/coverage
 FUZZ_SECONDS ?= 60
@@ -221,7 +246,7 @@ FUZZERS := reader dialogue linux_reader
 check: check-analysis check-fuzz
 
 check-fuzz: packages-fuzz
-	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=$(CLANG)++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELMORICK_FUZZ=ON -DVELMORICK_TESTS=OFF $(CHECKED) >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) -- --no-print-directory
 	@for f in $(FUZZERS); do \
@@ -240,19 +265,19 @@ check-fuzz: packages-fuzz
 check-analysis: packages-analysis check-format check-tidy check-cppcheck
 
 check-format: packages-analysis
-	@git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
+	@git ls-files '*.cpp' '*.h' | xargs $(CLANG)-format --dry-run -Werror
 	@echo "clang-format: every source is formatted"
 
 # The compilation database of every program, the fuzz targets included.
 analysis-database: packages-analysis
-	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=$(CLANG)++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 	  -DVELMORICK_FUZZ=ON $(CHECKED) >/dev/null
 
 # Every source this machine's build compiles; the Windows back end and its
 # tests are compiled by the Windows leg only.
 check-tidy: analysis-database
 	@if grep -o '"file": "[^"]*"' $(ANALYSIS)/compile_commands.json | cut -d'"' -f4 | sort -u \
-	    | xargs -P $(JOBS) -n 1 clang-tidy-14 -p $(ANALYSIS) --quiet \
+	    | xargs -P $(JOBS) -n 1 $(CLANG)-tidy -p $(ANALYSIS) --quiet \
 	    >$(ANALYSIS)/clang-tidy.log 2>&1; then \
 	  echo "clang-tidy: no finding"; \
 	else \

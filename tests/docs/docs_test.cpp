@@ -204,6 +204,10 @@ const fact_check fact_checks[] = {
        return bare_path_problems(page, text, the_sources());
      }},
     {"architectures", page_set::markdown, architecture_problems},
+    {"toolchains", page_set::markdown,
+     [](const std::string& page, const std::string& text, const tree& t) {
+       return page == "doc/building.md" ? toolchain_problems(text, t) : problems{};
+     }},
     {"check_order", page_set::markdown,
      [](const std::string& page, const std::string& text, const tree& t) {
        return page == "doc/testing.md" ? check_order_problems(text, t) : problems{};
@@ -311,6 +315,9 @@ const doctored_fact doctored_facts[] = {
     {"path_without_backticks_in_a_page_missing", "bare_paths", "doc/faq.md", "[testing.md](testing.md)",
      "[testing.md](testing.md) (see doc/testng.md)"},
     {"architecture_missing", "architectures", "doc/ports.md", "| `riscv64` |", "| `riscv32` |"},
+    {"release_toolchain_missing", "toolchains", "doc/building.md", "alone (`gcc-12`, and", "alone (and"},
+    {"release_toolchain_added", "toolchains", "doc/building.md", "alone (`gcc-12`, and",
+     "alone (`gcc-12`, `clang-19`, and"},
     {"architecture_unit_tests", "architectures", "doc/ports.md",
      "| `s390x` | `s390x` | on its Debian kernel, under qemu-system | under qemu-user |",
      "| `s390x` | `s390x` | on its Debian kernel, under qemu-system | no |"},

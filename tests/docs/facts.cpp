@@ -175,13 +175,23 @@ std::vector<std::string> make_targets_in(const std::string& line) {
   return targets;
 }
 
-// What tools/architectures writes for the arguments.
-std::string ask_architectures(const std::string& root, const std::vector<std::string>& args) {
+// What one of the tables' readers (tools/architectures, tools/toolchains)
+// writes for the arguments.
+std::string ask_table(const std::string& root, const std::string& reader,
+                      const std::vector<std::string>& args) {
   e2e::run_options options;
   options.args = args;
-  const auto r = e2e::run_program(root + "/tools/architectures", options);
-  if (r.status != 0) throw std::runtime_error("tools/architectures failed: " + r.err);
+  const auto r = e2e::run_program(root + "/tools/" + reader, options);
+  if (r.status != 0) throw std::runtime_error("tools/" + reader + " failed: " + r.err);
   return r.out;
+}
+
+// The words of a reader's one line of names.
+std::set<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::set<std::string> words;
+  for (std::string w; in >> w;) words.insert(w);
+  return words;
 }
 
 // The names of a table's cell: its code spans, or its words split by commas.
@@ -313,9 +323,11 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
   for (const auto& f : figures_in(without_comments_of_cmake(read_file(root + "/CMakeLists.txt"))))
     t.constants.insert(f);
 
-  // The one table of architectures, through its one reader.
-  for (const auto& line :
-       lines_of(ask_architectures(root, {"column", "arch", "machine", "archive", "rpm", "unit_tests"}))) {
+  // The one table of architectures and the one of toolchains, through their readers.
+  t.toolchains = words_of(ask_table(root, "toolchains", {"names"}));
+  t.release_toolchains = words_of(ask_table(root, "toolchains", {"names", "release"}));
+  for (const auto& line : lines_of(
+           ask_table(root, "architectures", {"column", "arch", "machine", "archive", "rpm", "unit_tests"}))) {
     std::istringstream in(line);
     std::string arch;
     std::string machine;
@@ -586,6 +598,19 @@ problems architecture_problems(const std::string& page, const std::string& text,
     return names_once("doc/failure.md's table of instructions",
                       table_headed(text, "| Machine | Instructions |"), t.machines);
   return {};
+}
+
+problems toolchain_problems(const std::string& building, const tree& t) {
+  std::set<std::string> named;
+  for (const auto& span : code_spans(markdown_section(building, "The toolchains")))
+    if (t.toolchains.contains(span)) named.insert(span);
+  if (named == t.release_toolchains) return {};
+  std::string want;
+  std::string got;
+  for (const auto& name : t.release_toolchains) want += " " + name;
+  for (const auto& name : named) got += " " + name;
+  return {"doc/building.md: \"The toolchains\" names the toolchains" + (got.empty() ? " (none)" : got) +
+          "; the releases of cmake/toolchains.tsv are built with" + want};
 }
 
 problems check_order_problems(const std::string& testing, const tree& t) {

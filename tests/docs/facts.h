@@ -30,6 +30,8 @@ struct tree {
   std::map<std::string, std::string> rpm_of;      // and rpm fields
   std::vector<std::string> machines;              // each machine once, in the table's order
   std::vector<std::string> check_order;           // what `make check` runs, in the Makefile's order
+  std::set<std::string> toolchains;               // cmake/toolchains.tsv's
+  std::set<std::string> release_toolchains;       // those a release is built with
 };
 
 tree read_tree(const std::string& root, const std::set<std::string>& check_names);
@@ -75,6 +77,10 @@ std::vector<std::string> figures_in(const std::string& text);
 // names each once; doc/failure.md's table of instructions names each
 // machine once. Every other page has none.
 problems architecture_problems(const std::string& page, const std::string& text, const tree& t);
+
+// doc/building.md's section "The toolchains" names, in backticks, of the
+// toolchains of cmake/toolchains.tsv exactly those a release is built with.
+problems toolchain_problems(const std::string& building, const tree& t);
 
 // doc/testing.md's first table names what `make check` runs, in the order
 // of the Makefile's `check:` lines.

@@ -85,8 +85,10 @@ check "not root: every missing cross compiler of the release named" 1000 "${ever
   "These Debian packages are missing: $(sorted "${every[@]}")
 Install them, then run the same command again:
   sudo apt-get install -y --no-install-recommends $(sorted "${every[@]}")"
+# The toolchain legs are those of this machine's Debian release.
+toolchain_legs="$("${script%/*}/toolchains" names own here | sed -E 's/([^ ]+)/toolchain-\1/g')"
 check "an unknown leg" 0 "" "nonsense" 2 "" \
-  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows qemu ${cross[*]} fresh docs release bench)"
+  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows ${toolchain_legs:+$toolchain_legs }qemu ${cross[*]} fresh docs release bench)"
 
 # Two runs at once as root (make -j): the second waits for the first and
 # finds its packages installed.
