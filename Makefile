@@ -322,7 +322,7 @@ SOURCE_TARBALL := $(DIST)/velmorick-$(VERSION).tar.gz
 release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive-,$(RELEASE_ARCHES)) \
   $(addprefix release-rpm-,$(RPM_ARCHES)) $(addprefix release-sbom-,$(RELEASE_ARCHES) windows) \
   release-zip release-source
-	@cd $(DIST) && LC_ALL=C sha256sum -- $$(LC_ALL=C ls | grep -vx -e SHA256SUMS -e SHA256SUMS.asc) \
+	@cd $(DIST) && LC_ALL=C sha256sum -- $$(LC_ALL=C ls | grep -vx -e SHA256SUMS -e SHA256SUMS.asc -e '.*\.buildinfo') \
 	  >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS
 	@packaging/sign-sums $(DIST)
 	@echo "$(DIST):" && cat $(DIST)/SHA256SUMS
@@ -330,14 +330,13 @@ release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive
 release-folder: packages-release
 	@rm -rf $(DIST) && mkdir -p $(DIST)
 
-# One architecture's package: a build of the program alone, then dpkg-deb;
-# the archive, the RPM and the bill of materials are made from the same build.
-release-deb-%: release-folder
+# One architecture's package and its .buildinfo: dpkg-buildpackage in the
+# unpacked source tarball (packaging/debian-release), its CMake build in
+# $(DIST_BUILD)/<arch>; the archive, the RPM and the bill of materials are
+# made from the same build.
+release-deb-%: release-source
 	@echo "Building $(DIST)/velmorick_$(VERSION)_$*.deb"
-	@cmake -S . -B $(DIST_BUILD)/$* -DCMAKE_BUILD_TYPE=Release -DVELMORICK_TESTS=OFF \
-	  $(if $(filter-out amd64,$*),-DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DVELMORICK_ARCH=$*) >/dev/null
-	@cmake --build $(DIST_BUILD)/$* -j $(JOBS) --target deb >$(DIST_BUILD)/$*/release-build.log
-	@cp $(DIST_BUILD)/$*/velmorick_$(VERSION)_$*.deb $(DIST)/
+	@JOBS=$(JOBS) packaging/debian-release $* $(SOURCE_TARBALL) $(DIST_BUILD)/$* $(DIST) >/dev/null
 
 release-archive-%: release-deb-%
 	@made="$$(packaging/linux-archive $(DIST_BUILD)/$* $(DIST))" && echo "Building $$made"
