@@ -293,7 +293,8 @@ check-fresh: packages-fresh
 # whenever it is built (doc/packaging.md): this machine's amd64 and every
 # architecture of LINUX_ARCHES, cross-built with cmake/linux-cross.cmake.
 #   make check-reproducible  two releases (amd64, REPRODUCIBLE_ARCHES, zip,
-#                            tarball) from two clones, at other paths,
+#                            tarball), from a clone and from its release's
+#                            unpacked tarball without git, at other paths,
 #                            times, umasks and time zones: the same
 #                            SHA256SUMS, every file dated the release's
 #                            date, owned by 0/0; then the first one's new
@@ -303,6 +304,9 @@ check-fresh: packages-fresh
 #                            materials against its link
 #   make check-release-files the same checks of the new files of the last
 #                            `make release` here (build/dist)
+#   make check-debian-source the Debian source package built offline in a
+#                            clean Debian 12 root (build/debian-root/):
+#                            its tests, nocheck, lintian, autopkgtest
 #   make check-signing       SHA256SUMS signed with a throwaway key and
 #                            verified with gpgv; a changed byte fails
 #   make check-build-flags   a plain configure turns no warning into an
@@ -317,7 +321,7 @@ VERSION := $(shell sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' CMak
 SOURCE_TARBALL := $(DIST)/velmorick-$(VERSION).tar.gz
 
 .PHONY: release release-folder release-source release-zip release-sbom-windows \
-  check-reproducible check-release-files check-signing check-build-flags
+  check-debian-source check-reproducible check-release-files check-signing check-build-flags
 
 release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive-,$(RELEASE_ARCHES)) \
   $(addprefix release-rpm-,$(RPM_ARCHES)) $(addprefix release-sbom-,$(RELEASE_ARCHES) windows) \
@@ -361,7 +365,10 @@ release-source: release-folder
 	@echo "Building $(SOURCE_TARBALL)"
 	@packaging/source-tarball $(VERSION) $(DIST) >/dev/null
 
-check: check-reproducible check-signing check-build-flags
+check: check-debian-source check-reproducible check-signing check-build-flags
+
+check-debian-source: packages-release
+	tests/release/check_debian_source.sh
 
 check-reproducible: packages-release
 	RELEASE_CHECK_ARCHES="$(REPRODUCIBLE_ARCHES)" tests/release/check_reproducible.sh

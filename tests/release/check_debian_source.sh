@@ -36,13 +36,18 @@ cache="$root/build/debian-root"
 root_tar="$cache/$suite-$arch-$(printf '%s' "$build_depends" | sha256sum | cut -c 1-16).tar"
 make_root() {
   mkdir -p "$cache"
-  rm -f "$cache"/*.tar.part
+  # What a stopped making left, and roots of other Build-Depends.
+  rm -rf --one-file-system "$cache"/*.part
   [ -f "$root_tar" ] && return 0
-  rm -f "$cache"/*.tar
-  # The host's own list of Debian's archive, as its apt reaches it.
-  mmdebstrap --mode=root --variant=buildd --aptopt='Acquire::Retries "3"' \
+  rm -rf --one-file-system "$cache"/*.tar
+  # The host's own list of Debian's archive, as its apt reaches it, else
+  # mmdebstrap's default mirror.
+  local sources=/etc/apt/sources.list.d/debian.sources mirror=-
+  [ -f "$sources" ] || sources=/etc/apt/sources.list
+  [ -f "$sources" ] || { sources=/dev/null mirror=; }
+  mmdebstrap --mode=root --format=tar --variant=buildd --aptopt='Acquire::Retries "3"' \
     --customize-hook="chroot \"\$1\" apt-get satisfy -y --no-install-recommends '$build_depends'" \
-    "$suite" "$root_tar.part" - </etc/apt/sources.list.d/debian.sources >"$cache/mmdebstrap.log" 2>&1 ||
+    "$suite" "$root_tar.part" $mirror <"$sources" >"$cache/mmdebstrap.log" 2>&1 ||
     { tail -n 20 "$cache/mmdebstrap.log"; return 1; }
   mv "$root_tar.part" "$root_tar"
 }
