@@ -10,7 +10,7 @@
 #   - lintian (pedantic, info tags too) has nothing to say of the .changes,
 #     the source package or the .deb, beyond their overrides;
 #   - autopkgtest (debian/tests) passes against the .deb installed in a
-#     copy of the same root.
+#     fresh copy of the same root (its chroot server).
 # This machine's apt and dpkg are not touched. A root whose making stopped
 # half-way is never used: it is made under another name and renamed when
 # whole.
@@ -112,9 +112,16 @@ nocheck_build() {
 }
 check "the nocheck profile: built without googletest, no test built or run, the same .deb" nocheck_build
 
-autopkgtest_passes() {
-  autopkgtest --output-dir "$tmp/autopkgtest" "$deb" "$out/velmorick-$version" -- unshare -t "$root_tar" \
-    >"$tmp/autopkgtest.log" 2>&1 || { tail -n 30 "$tmp/autopkgtest.log"; return 1; }
+autopkgtest_passes() {  # in a fresh copy of the root, through autopkgtest's chroot server
+  local testbed="$tmp/testbed"
+  mkdir "$testbed" && tar -xf "$root_tar" -C "$testbed" || return 1
+  unshare --mount --net sh -c '
+    set -e
+    mount -t proc proc "$0/proc"
+    mount --rbind /dev "$0/dev"
+    exec autopkgtest --output-dir "$1/autopkgtest" "$2" "$3" -- chroot "$0"' \
+    "$testbed" "$tmp" "$deb" "$out/velmorick-$version" >"$tmp/autopkgtest.log" 2>&1 ||
+    { tail -n 30 "$tmp/autopkgtest.log"; return 1; }
   grep -E '^complete-run +PASS' "$tmp/autopkgtest.log" && grep -E '^failing-run +PASS' "$tmp/autopkgtest.log"
 }
 check "autopkgtest: the complete run and the failing run pass against the installed .deb" autopkgtest_passes
