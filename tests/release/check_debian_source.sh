@@ -9,8 +9,8 @@
 #     again, no test is built or run, and it is the same .deb;
 #   - lintian (pedantic, info tags too) has nothing to say of the .changes,
 #     the source package or the .deb, beyond their overrides;
-#   - autopkgtest (debian/tests) passes against the .deb installed in a
-#     fresh copy of the same root (its chroot server).
+#   - autopkgtest (debian/tests, its chroot server, offline) passes against
+#     the .deb installed in a fresh copy of the same root.
 # This machine's apt and dpkg are not touched. A root whose making stopped
 # half-way is never used: it is made under another name and renamed when
 # whole.
@@ -112,15 +112,16 @@ nocheck_build() {
 }
 check "the nocheck profile: built without googletest, no test built or run, the same .deb" nocheck_build
 
-autopkgtest_passes() {  # in a fresh copy of the root, through autopkgtest's chroot server
+autopkgtest_passes() {  # in a fresh copy of the root, through autopkgtest's chroot server, offline
   local testbed="$tmp/testbed"
-  mkdir "$testbed" && tar -xf "$root_tar" -C "$testbed" || return 1
+  mkdir "$testbed" && tar -xf "$root_tar" -C "$testbed" && cp "$deb" "$testbed/tmp/" &&
+    chroot "$testbed" dpkg -i "/tmp/${deb##*/}" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; return 1; }
   unshare --mount --net sh -c '
     set -e
     mount -t proc proc "$0/proc"
     mount --rbind /dev "$0/dev"
-    exec autopkgtest --output-dir "$1/autopkgtest" "$2" "$3" -- chroot "$0"' \
-    "$testbed" "$tmp" "$deb" "$out/velmorick-$version" >"$tmp/autopkgtest.log" 2>&1 ||
+    exec autopkgtest --no-built-binaries --output-dir "$1/autopkgtest" "$2" -- chroot "$0"' \
+    "$testbed" "$tmp" "$out/velmorick-$version" >"$tmp/autopkgtest.log" 2>&1 ||
     { tail -n 30 "$tmp/autopkgtest.log"; return 1; }
   grep -E '^complete-run +PASS' "$tmp/autopkgtest.log" && grep -E '^failing-run +PASS' "$tmp/autopkgtest.log"
 }
