@@ -335,7 +335,8 @@ check-fresh: packages-fresh
 # whenever it is built (doc/packaging.md): this machine's amd64 and every
 # architecture of LINUX_ARCHES, cross-built with cmake/linux-cross.cmake.
 #   make check-reproducible  two releases (amd64, REPRODUCIBLE_ARCHES, zip,
-#                            tarball) from two clones, at other paths,
+#                            tarball), from a clone and from its release's
+#                            unpacked tarball without git, at other paths,
 #                            times, umasks and time zones: the same
 #                            SHA256SUMS, every file dated the release's
 #                            date, owned by 0/0; then the first one's new
@@ -345,6 +346,9 @@ check-fresh: packages-fresh
 #                            materials against its link
 #   make check-release-files the same checks of the new files of the last
 #                            `make release` here (build/dist)
+#   make check-debian-source the Debian source package built offline in a
+#                            clean Debian 12 root (build/debian-root/):
+#                            its tests, nocheck, lintian, autopkgtest
 #   make check-signing       SHA256SUMS signed with a throwaway key and
 #                            verified with gpgv; a changed byte fails
 #   make check-build-flags   a plain configure turns no warning into an
@@ -359,12 +363,12 @@ VERSION := $(shell sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' CMak
 SOURCE_TARBALL := $(DIST)/velmorick-$(VERSION).tar.gz
 
 .PHONY: release release-folder release-source release-zip release-sbom-windows \
-  check-reproducible check-release-files check-signing check-build-flags
+  check-debian-source check-reproducible check-release-files check-signing check-build-flags
 
 release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive-,$(RELEASE_ARCHES)) \
   $(addprefix release-rpm-,$(RPM_ARCHES)) $(addprefix release-sbom-,$(RELEASE_ARCHES) windows) \
   release-zip release-source
-	@cd $(DIST) && LC_ALL=C sha256sum -- $$(LC_ALL=C ls | grep -vx -e SHA256SUMS -e SHA256SUMS.asc) \
+	@cd $(DIST) && LC_ALL=C sha256sum -- $$(LC_ALL=C ls | grep -vx -e SHA256SUMS -e SHA256SUMS.asc -e '.*\.buildinfo') \
 	  >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS
 	@packaging/sign-sums $(DIST)
 	@echo "$(DIST):" && cat $(DIST)/SHA256SUMS
@@ -372,14 +376,13 @@ release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive
 release-folder: packages-release
 	@rm -rf $(DIST) && mkdir -p $(DIST)
 
-# One architecture's package: a build of the program alone, then dpkg-deb;
-# the archive, the RPM and the bill of materials are made from the same build.
-release-deb-%: release-folder
+# One architecture's package and its .buildinfo: dpkg-buildpackage in the
+# unpacked source tarball (packaging/debian-release), its CMake build in
+# $(DIST_BUILD)/<arch>; the archive, the RPM and the bill of materials are
+# made from the same build.
+release-deb-%: release-source
 	@echo "Building $(DIST)/velmorick_$(VERSION)_$*.deb"
-	@cmake -S . -B $(DIST_BUILD)/$* -DCMAKE_BUILD_TYPE=Release -DVELMORICK_TESTS=OFF \
-	  $(if $(filter-out amd64,$*),-DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DVELMORICK_ARCH=$*) >/dev/null
-	@cmake --build $(DIST_BUILD)/$* -j $(JOBS) --target deb >$(DIST_BUILD)/$*/release-build.log
-	@cp $(DIST_BUILD)/$*/velmorick_$(VERSION)_$*.deb $(DIST)/
+	@JOBS=$(JOBS) packaging/debian-release $* $(SOURCE_TARBALL) $(DIST_BUILD)/$* $(DIST) >/dev/null
 
 release-archive-%: release-deb-%
 	@made="$$(packaging/linux-archive $(DIST_BUILD)/$* $(DIST))" && echo "Building $$made"
@@ -404,7 +407,10 @@ release-source: release-folder
 	@echo "Building $(SOURCE_TARBALL)"
 	@packaging/source-tarball $(VERSION) $(DIST) >/dev/null
 
-check: check-reproducible check-signing check-build-flags
+check: check-debian-source check-reproducible check-signing check-build-flags
+
+check-debian-source: packages-release
+	tests/release/check_debian_source.sh
 
 check-reproducible: packages-release
 	RELEASE_CHECK_ARCHES="$(REPRODUCIBLE_ARCHES)" tests/release/check_reproducible.sh
