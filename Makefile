@@ -279,6 +279,19 @@ check-fresh: packages-fresh
 	tests/fresh/fresh_clone_test.sh
 
 # ---------------------------------------------------------------------------
+# Debian 13 as a fresh machine (tests/debian/debian_leg.sh): a root of its
+# own made with mmdebstrap and kept in build/debian-13 (made afresh when its
+# recipe changes, after a week, or when a run stopped half-way), and in a
+# clean clone of HEAD inside it `make run`, `make check-release`,
+# `make check-sanitize`, and a simulated install of every leg's packages.
+.PHONY: check-debian-13
+
+check: check-debian-13
+
+check-debian-13: packages-debian-13
+	JOBS=$(JOBS) tests/debian/debian_leg.sh 13 trixie build/debian-13
+
+# ---------------------------------------------------------------------------
 # The release: `make release` writes build/dist/ afresh: for every Linux
 # architecture in RELEASE_ARCHES its .deb, its binary archive
 # velmorick-<version>-<processor>-linux.tar.gz, its RPM where RPM
