@@ -22,8 +22,11 @@ run: program
 
 # The program's own target and its gzipped manual page only, what
 # `cmake --install` installs: no test source and no GoogleTest. The build's
-# progress goes to a log; its errors come through in full.
+# progress goes to a log; its errors come through in full. Without cmake or
+# a C++ compiler it says what to install.
 program:
+	@cxx="$${CXX:-c++}"; command -v cmake >/dev/null && command -v "$${cxx%% *}" >/dev/null || { \
+	  echo "Building needs g++, cmake and make: sudo apt-get install g++ cmake make" >&2; exit 1; }
 	@echo "Building $(RELEASE)/src/velmorick" >&2
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick velmorick_1_gz >$(RELEASE)/program-build.log
