@@ -10,9 +10,9 @@
 # afresh. In a clean clone of HEAD inside it, as a new user would: `make run`
 # gives the complete run byte for byte; the install step installs what the
 # legs run there lack (a failed install has the next run start over);
-# `make check-release` and `make check-sanitize` pass; every
-# leg of the install step resolves there, each leg alone and all of them at
-# once (`apt-get install -s`). The root is entered with chroot in a mount
+# `make check-release` and `make check-sanitize` pass; every leg's packages
+# of the install step resolve there, all at once (`apt-get install -s`; each
+# leg alone when that fails, to name it). The root is entered with chroot in a mount
 # namespace of its own, so that nothing stays mounted; this machine's own
 # apt and dpkg are never touched. Making and entering a root takes root.
 set -uo pipefail
@@ -114,26 +114,21 @@ timed "the install step of the legs run here" installs
 timed "make check-release: the checked Release build and its tests" in_root make --no-print-directory check-release
 timed "make check-sanitize: the sanitized build and its tests" in_root make --no-print-directory check-sanitize
 
-# Every leg of the install step, as apt would install it here: alone, so
-# that a failure names its leg, then all of them at once, as CI installs
-# them.
+# Every leg of the install step, as apt would install it here: all of them
+# at once, as CI installs them, and, if that fails, each leg alone, to name
+# the legs that fail.
 simulated() {
-  local leg packages all=() bad=0
-  in_root tools/install-packages --list >"$tmp/legs" || { cat "$tmp/legs"; return 1; }
-  while read -r leg packages; do
-    [ "$leg" != "#" ] || continue
-    # shellcheck disable=SC2086
-    if ! in_root apt-get install -s -q $packages >"$tmp/apt.out" 2>&1; then
-      echo "leg ${leg%:}: $(grep '^E:' "$tmp/apt.out" | paste -sd ' ')"
-      bad=1
-    fi
-    read -r -a more <<<"$packages"
-    all+=("${more[@]}")
-  done <"$tmp/legs"
-  [ "$bad" -eq 0 ] || return 1
-  in_root apt-get install -s -q "${all[@]}" >"$tmp/apt.out" 2>&1 || { grep '^E:' "$tmp/apt.out"; return 1; }
+  in_root sh -c '
+    tools/install-packages --list >/tmp/legs || { cat /tmp/legs; exit 1; }
+    apt-get install -s -q $(sed -n "s/^[^#][^:]*://p" /tmp/legs) >/tmp/apt.out 2>&1 && exit 0
+    grep "^E:" /tmp/apt.out
+    sed -n "s/^\([^#][^:]*\):/\1/p" /tmp/legs | while read -r leg packages; do
+      apt-get install -s -q $packages >/tmp/apt.out 2>&1 ||
+        echo "leg $leg: $(grep "^E:" /tmp/apt.out | paste -sd " ")"
+    done
+    exit 1'
 }
-timed "every leg's packages resolve on Debian $version, alone and together" simulated
+timed "every leg's packages resolve on Debian $version" simulated
 
 remove "$rootfs/work"
 tally "Debian $version"
