@@ -102,7 +102,7 @@ check "the install step finds Debian $version ($suite)" release_found
 cp "$tmp/complete.out" "$tmp/make_run.out"
 cp "$tmp/complete.in" "$tmp/make_run.in"
 { echo "Building build/release/src/velmorick"; cat "$tmp/complete.err"; } >"$tmp/make_run.err"
-timed "make run, with only g++, cmake and make installed: the complete run byte for byte" \
+timed "make run: the complete run byte for byte" \
   gives_run make_run 0 in_root make run
 
 # The legs run here install what they lack, into the root. A failed install
