@@ -26,8 +26,11 @@ run: program
 
 # The program's own target and its gzipped manual page only, what
 # `cmake --install` installs: no test source and no GoogleTest. The build's
-# progress goes to a log; its errors come through in full.
+# progress goes to a log; its errors come through in full. Without cmake or
+# a C++ compiler it says what to install.
 program:
+	@cxx="$${CXX:-c++}"; command -v cmake >/dev/null && command -v "$${cxx%% *}" >/dev/null || { \
+	  echo "Building needs g++, cmake and make: sudo apt-get install g++ cmake make" >&2; exit 1; }
 	@echo "Building $(RELEASE)/src/velmorick" >&2
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release $(UNCHECKED) >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick velmorick_1_gz >$(RELEASE)/program-build.log
@@ -319,6 +322,19 @@ check: check-fresh
 
 check-fresh: packages-fresh
 	tests/fresh/fresh_clone_test.sh
+
+# ---------------------------------------------------------------------------
+# Debian 13 as a fresh machine (tests/debian/debian_leg.sh): a root of its
+# own made with mmdebstrap and kept in build/debian-13 (made afresh when its
+# recipe changes, after a week, or when a run stopped half-way), and in a
+# clean clone of HEAD inside it `make run`, `make check-release`,
+# `make check-sanitize`, and a simulated install of every leg's packages.
+.PHONY: check-debian-13
+
+check: check-debian-13
+
+check-debian-13: packages-debian-13
+	JOBS=$(JOBS) tests/debian/debian_leg.sh 13 trixie build/debian-13
 
 # ---------------------------------------------------------------------------
 # The release: `make release` writes build/dist/ afresh: for every Linux

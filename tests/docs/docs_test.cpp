@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -122,11 +123,13 @@ const doctored doctored_pages[] = {
 
 void PrintTo(const doctored& d, std::ostream* os) { *os << d.name; }
 
-const page_check& check_named(const std::string& name) {
+// A view of the name: a std::string made from a doctored row's name would be
+// a temporary beside the reference returned, which GCC 13 and later warn of.
+const page_check& check_named(std::string_view name) {
   for (const auto& c : page_checks) {
     if (c.name == name) return c;
   }
-  throw std::runtime_error("no check " + name);
+  throw std::runtime_error("no check " + std::string(name));
 }
 
 class doctored_page : public ::testing::TestWithParam<doctored> {};

@@ -7,7 +7,8 @@
 # the program and its manual page. A configuration without GoogleTest has
 # no test, so that a check's ctest fails on it. Then a test program builds from
 # GoogleTest's sources there, in a check's configuration (warnings are
-# errors), after which `make program` turns no warning into an error again. Hiding the package takes a mount
+# errors), after which `make program` turns no warning into an error again. On a
+# machine without cmake, `make run` says what to install instead. Hiding the package takes a mount
 # namespace, so this runs as root only.
 set -uo pipefail
 
@@ -41,6 +42,22 @@ no_test_object() {
 }
 
 check "the installed GoogleTest is hidden" without_package sh -c '! test -e /usr/include/gtest/gtest.h'
+
+# A machine without cmake: make run stops before it builds anything and
+# says what to install.
+mkdir "$tmp/no-cmake"
+for f in /usr/bin/*; do [ "${f##*/}" = cmake ] || ln -s "$f" "$tmp/no-cmake/"; done
+says_what_to_install() {
+  if (cd "$tmp/clone" && env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS PATH="$tmp/no-cmake" make run) \
+    </dev/null >"$tmp/no-cmake.out" 2>"$tmp/no-cmake.err"; then
+    echo "make run succeeded without cmake"
+    return 1
+  fi
+  cat "$tmp/no-cmake.out" "$tmp/no-cmake.err"
+  [ ! -s "$tmp/no-cmake.out" ] && [ ! -e "$tmp/clone/build" ] &&
+    [ "$(head -n 1 "$tmp/no-cmake.err")" = "Building needs g++, cmake and make: sudo apt-get install g++ cmake make" ]
+}
+check "make run without cmake: the command that installs what it needs, nothing built" says_what_to_install
 
 # A user's shell, not a make of ours: no make variables passed down.
 # Its own line goes to standard error: standard output is the run's alone.
