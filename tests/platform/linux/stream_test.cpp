@@ -266,6 +266,9 @@ extern "C" void note_interruption(int) { interrupted = true; }
 
 // A read interrupted by a signal before any byte came is made again.
 TEST(linux_stream, an_interrupted_read_is_made_again) {
+#if defined(VELMORICK_UNDER_QEMU_USER) && defined(__i386__)
+  GTEST_SKIP() << "under qemu-user's i386 the program aborts after the read is made again";
+#endif
   struct sigaction action = {};
   struct sigaction saved = {};
   action.sa_handler = note_interruption;  // no SA_RESTART: the read fails with EINTR
