@@ -139,9 +139,11 @@ check_rpm() {  # Debian architecture, unpacked .deb
 
 # --- The bill of materials -----------------------------------------------------
 
-# Every static library that the link took a member from, from the link's
-# map: the link is made again to a scratch file, as the build made it.
-linked_archives() {  # build folder: one path a line, resolved
+# What the program's link took from outside the build, from the link's map:
+# the link is made again to a scratch file, as the build made it. One line
+# a member, resolved: "<archive> <member>" for each member taken from a
+# static library, "<object>" for each object file loaded whole.
+linked_files() {  # build folder
   local folder="$1/src" command line
   # The link is the file's last command; a Windows build's first ones
   # gather its objects into an archive again, each run on its own.
@@ -153,81 +155,50 @@ linked_archives() {  # build folder: one path a line, resolved
   command="${command/ -o velmorick / -o $tmp/mapped }"
   command="${command/--out-implib,libvelmorick.dll.a/--out-implib,$tmp/mapped.dll.a}"
   (cd "$folder" && TMPDIR="$tmp" eval "$command -Wl,-Map=$tmp/link.map") >&2 || return 1
-  awk '/^Archive member included/ { on = 1; next }
-    /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { on = 0 } on' "$tmp/link.map" |
-    grep -o '^/[^(]*\.a' | sort -u |
-    while read -r archive; do realpath "$archive"; done | sort -u
+  {
+    awk '/^Archive member included/ { on = 1; next }
+      /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { on = 0 }
+      on && match($0, /^\/[^( \t]*\.a\([^)]*\)/) {
+        entry = substr($0, 1, RLENGTH); at = index(entry, "(")
+        print substr(entry, 1, at - 1), substr(entry, at + 1, length(entry) - at - 1) }' "$tmp/link.map"
+    awk -v scratch="$tmp" '/^Linker script and memory map/ { on = 1 }
+      on && $1 == "LOAD" && $2 ~ /^\// && $2 !~ /\.a$/ && index($2, scratch) != 1 { print $2 }' "$tmp/link.map"
+  } | while read -r path member; do echo "$(realpath "$path") $member"; done | LC_ALL=C sort -u
 }
 
-# What the document must name, from dpkg: "<path> <package> <version>".
+# What the document must name, from the link map and dpkg, one line a member:
+# "<path> <package> <version> [<member>]".
 expected_libraries() {  # build folder
-  local archive owner
-  linked_archives "$1" >"$tmp/archives" || return 1
-  [ -s "$tmp/archives" ] || { echo "the link's map names no static library"; return 1; }
-  while read -r archive; do
-    owner="$(dpkg -S "$archive" 2>/dev/null | head -n 1 | cut -d: -f1)"
-    [ -n "$owner" ] || { echo "no Debian package holds $archive"; return 1; }
-    echo "$archive $owner $(dpkg-query -W -f '${Version}' "$owner")"
-  done <"$tmp/archives"
+  local path member owner="" owned="" version=""
+  linked_files "$1" >"$tmp/linked" || return 1
+  grep -q '\.a ' "$tmp/linked" || { echo "the link's map names no static library"; return 1; }
+  while read -r path member; do
+    if [ "$path" != "$owned" ]; then  # the lines of one file come together
+      owned="$path"
+      owner="$(dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1)"
+      [ -n "$owner" ] || { echo "no Debian package holds $path"; return 1; }
+      version="$(dpkg-query -W -f '${Version}' "$owner")"
+    fi
+    echo "$path $owner $version $member"
+  done <"$tmp/linked"
 }
 
-# The document's own structure and what it names, in python3's standard
-# library: prints the failures, exits 1 if any.
-sbom_names() {  # document, program, expected libraries file
-  python3 - "$1" "$2" "$3" "$tarball" "$epoch" <<'PYTHON'
-import datetime, hashlib, json, sys
-path, program, libraries, tarball, epoch = sys.argv[1:]
-doc = json.load(open(path))
-bad = []
-def expect(what, ok):
-    if not ok: bad.append(what)
-sha256 = lambda f: hashlib.sha256(open(f, "rb").read()).hexdigest()
-expect("spdxVersion SPDX-2.3", doc.get("spdxVersion") == "SPDX-2.3")
-expect("dataLicense CC0-1.0", doc.get("dataLicense") == "CC0-1.0")
-created = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
-expect(f"created {created}", doc["creationInfo"]["created"] == created)
-expect("a documentNamespace", doc.get("documentNamespace", "").startswith("https://"))
-elements = doc["packages"] + doc["files"]
-ids = [e["SPDXID"] for e in elements] + ["SPDXRef-DOCUMENT"]
-expect("every SPDXID once", len(ids) == len(set(ids)))
-for r in doc["relationships"]:
-    expect(f"relationship {r} between defined elements",
-           r["spdxElementId"] in ids and r["relatedSpdxElement"] in ids)
-packages = {p["SPDXID"]: p for p in doc["packages"]}
-links = {(r["spdxElementId"], r["relationshipType"], r["relatedSpdxElement"]) for r in doc["relationships"]}
-expect("the document describes the program", ("SPDXRef-DOCUMENT", "DESCRIBES", "SPDXRef-velmorick") in links)
-checksum = lambda e: {c["algorithm"]: c["checksumValue"] for c in e.get("checksums", [])}
-expect("the program by its SHA-256", checksum(packages["SPDXRef-velmorick"]).get("SHA256") == sha256(program))
-source = [p for p in doc["packages"] if checksum(p).get("SHA256") == sha256(tarball)]
-expect("the source tarball by its SHA-256, the program generated from it",
-       source and ("SPDXRef-velmorick", "GENERATED_FROM", source[0]["SPDXID"]) in links)
-files = {f["fileName"]: f for f in doc["files"]}
-for line in open(libraries):
-    archive, package, version = line.split()
-    f = files.get("." + archive)
-    if f is None:
-        bad.append(f"{archive} is not named")
-        continue
-    expect(f"{archive} by its SHA-256", checksum(f).get("SHA256") == sha256(archive))
-    holders = [packages[s] for s, t, o in links if t == "CONTAINS" and o == f["SPDXID"]]
-    expect(f"{archive} in {package} {version}",
-           any(p["name"] == package and p["versionInfo"] == version for p in holders))
-    expect(f"the program statically linked with {package}",
-           any(("SPDXRef-velmorick", "STATIC_LINK", p["SPDXID"]) in links for p in holders))
-expect("a static library to look for", open(libraries).read().strip())
-print("\n".join(bad))
-sys.exit(1 if bad else 0)
-PYTHON
+# The document against the SPDX 2.3 rules for every field it must have
+# and every field it has, and what it names against the link map, both
+# ways: prints the failures, exits 1 if any (in Debian's python3, whose
+# license_expression knows SPDX's licence list).
+sbom_names() {  # document, program, expected libraries file, Debian architecture
+  "$root/tests/release/check_sbom.py" "$1" "$2" "$3" "$tarball" "$epoch" "$4"
 }
 
-check_sbom() {  # build folder, release name, the released program
-  local build="$1" name="$2" program="$3"
+check_sbom() {  # build folder, release name, the released program, Debian architecture
+  local build="$1" name="$2" program="$3" arch="$4"
   check "$name: the bill of materials $name.spdx.json" test -f "$dist/$name.spdx.json"
   check "$name: the static libraries of its link, from the link's map and dpkg" expected_libraries "$build"
   cp "$tmp/check.out" "$tmp/libraries-$name"
   grep '^/' "$tmp/libraries-$name" >"$tmp/libraries-$name.list" || true
-  check "$name: the document names the program, its source and every static library with its package's version" \
-    sbom_names "$dist/$name.spdx.json" "$program" "$tmp/libraries-$name.list"
+  check "$name: SPDX 2.3; the program, its source, exactly the files and members of the link, their packages, upstream projects and licences, the toolchain" \
+    sbom_names "$dist/$name.spdx.json" "$program" "$tmp/libraries-$name.list" "$arch"
 }
 
 # --- Each architecture of the release --------------------------------------------
@@ -244,9 +215,9 @@ for deb in "$dist"/velmorick_"$version"_*.deb; do
   dpkg -x "$deb" "$deb_root"
   check_archive "$arch" "$deb_root"
   [ "$(arch_field "$arch" rpm)" = - ] || check_rpm "$arch" "$deb_root"
-  check_sbom "$builds/$arch" "velmorick-$version-$(arch_field "$arch" archive)-linux" "$deb_root/usr/bin/velmorick"
+  check_sbom "$builds/$arch" "velmorick-$version-$(arch_field "$arch" archive)-linux" "$deb_root/usr/bin/velmorick" "$arch"
 done
 unzip -q "$dist/velmorick-$version-win64.zip" -d "$tmp/zip"
-check_sbom "$builds/windows" "velmorick-$version-win64" "$tmp/zip/velmorick-$version-win64/velmorick.exe"
+check_sbom "$builds/windows" "velmorick-$version-win64" "$tmp/zip/velmorick-$version-win64/velmorick.exe" windows
 
 tally check-release-files
