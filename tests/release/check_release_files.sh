@@ -68,8 +68,12 @@ check_archive() {  # Debian architecture, unpacked .deb
 
 # rpmlint over every RPM of the release at once: a filter that none of
 # them needs is an error (unused-rpmlintrc-filter).
+# A release made without a key has unsigned packages, and only then is
+# no-signature expected.
 rpmlint_passes() {  # the packages: no error, no warning, every filter in use
-  rpmlint -c "$tree/packaging/rpm/rpmlint.toml" -r "$tree/packaging/rpm/rpmlintrc" "$@" >"$tmp/rpmlint.out" 2>&1
+  cp "$tree/packaging/rpm/rpmlintrc" "$tmp/rpmlintrc"
+  [ -f "$dist/release-key.asc" ] || echo 'addFilter(r"velmorick\S+: E: no-signature")' >>"$tmp/rpmlintrc"
+  rpmlint -c "$tree/packaging/rpm/rpmlint.toml" -r "$tmp/rpmlintrc" "$@" >"$tmp/rpmlint.out" 2>&1
   local status=$?
   cat "$tmp/rpmlint.out"
   [ "$status" -eq 0 ] && grep -q ' 0 errors, 0 warnings' "$tmp/rpmlint.out"
@@ -116,6 +120,8 @@ check_rpm() {  # Debian architecture, unpacked .deb
   check "$arch: its name, version, release, architecture, licence, build time, host and summary" \
     metadata_is "$package" "$arch" "$rpm_arch"
   check "$arch: it needs nothing but rpm's own features" needs_only_rpm "$package"
+  check "$arch: it was built from velmorick-$version-1.src.rpm, which the release holds" \
+    sh -c "[ \"\$(rpm -qp --qf '%{SOURCERPM}' '$package')\" = velmorick-$version-1.src.rpm ] && test -f '$dist/velmorick-$version-1.src.rpm'"
   check "$arch: every file of root:root, dated the release's date" every_file_dated_the_release "$package"
   # rpm installs another architecture's package only when told that the
   # machine's is not to be compared (--ignorearch); nothing else is waived.
@@ -135,6 +141,15 @@ check_rpm() {  # Debian architecture, unpacked .deb
   check "$arch: the installed program gives the complete run" complete_run launched "$scratch/usr/bin/velmorick"
   check "$arch: the installed program reports bad input" bad_input_run launched "$scratch/usr/bin/velmorick"
   check "$arch: rpm -e erases every file it installed" erased_leaves_nothing "$scratch"
+}
+
+# The source package: the release's tarball and the spec in it, nothing else.
+source_rpm_holds_the_tarball() {
+  local srpm="$dist/velmorick-$version-1.src.rpm"
+  mkdir -p "$tmp/srpm" && (cd "$tmp/srpm" && rpm2cpio "$srpm" | cpio -id --quiet) || return 1
+  printf '%s\n' "velmorick-$version.tar.gz" velmorick.spec | diff - <(cd "$tmp/srpm" && ls) &&
+    cmp "$tarball" "$tmp/srpm/velmorick-$version.tar.gz" &&
+    cmp "$tree/packaging/rpm/velmorick.spec" "$tmp/srpm/velmorick.spec"
 }
 
 # --- The bill of materials -----------------------------------------------------
@@ -203,7 +218,9 @@ check_sbom() {  # build folder, release name, the released program, Debian archi
 
 # --- Each architecture of the release --------------------------------------------
 
-check "rpmlint over every RPM: no error and no warning, every filter needed" rpmlint_passes "$dist"/*.rpm
+check "rpmlint over every RPM, the source package too: no error and no warning, every filter needed" \
+  rpmlint_passes "$dist"/*.rpm
+check "velmorick-$version-1.src.rpm holds the release's tarball and its spec" source_rpm_holds_the_tarball
 
 for deb in "$dist"/velmorick_"$version"_*.deb; do
   arch="${deb##*_}"
