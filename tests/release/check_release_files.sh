@@ -5,18 +5,22 @@
 # - the binary archive: its name from the table of architectures, the one
 #   folder of the program, velmorick.1, LICENSE and README.md, each the same
 #   bytes as the .deb's program and the sources, and its program's runs;
-# - the RPMs, where the table names RPM's architecture: rpmlint over them
-#   all with the project's settings and filters gives no error and no
-#   warning, and every filter is needed; each one's metadata read back;
+# - the RPMs, where the table names RPM's architecture, and the source
+#   package: rpmlint over them all with the project's settings and filters
+#   gives no error and no warning (no-signature allowed in an unsigned
+#   release only), and every filter is needed; the source package holds
+#   the release's tarball and its spec; each one's metadata read back, the
+#   source package it names the release's;
 #   installed with rpm --root into a scratch root, its file list, rpm -V,
 #   the program's complete run and bad-input run byte for byte (under
 #   qemu-user for another architecture), the same program as the .deb's;
 #   erased again, nothing is left;
-# - the bill of materials of each program (the Windows one too): SPDX 2.3,
-#   dated SOURCE_DATE_EPOCH, every identifier defined once, naming the
-#   released program and the tarball by their SHA-256, and naming every
-#   static library that the program's link took a member from (the link's
-#   map, made afresh) with its Debian package and that package's version.
+# - the bill of materials of each program (the Windows one too), by
+#   check_sbom.py: SPDX 2.3's rules for every required field, dated
+#   SOURCE_DATE_EPOCH, naming the released program and the tarball by their
+#   SHA-256, and exactly the files and members that the program's link
+#   took (the link's map, made afresh), each in its Debian package at that
+#   package's version, with its upstream project and the toolchain.
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 # The release is checked against the sources it was made from, the tree's.
