@@ -47,6 +47,23 @@ same_bytes() { cmp "$1" "$2"; }
 # is not this machine's (launcher, set for each architecture below).
 launched() { ${launcher:+"$launcher"} "$@"; }
 
+# A README as a package holds it: the sources' text, its links made plain
+# but for those whose target the folder holds (and web pages), and the one
+# line after the title that says where the pages are.
+readme_links_held() {  # README, the folder beside it
+  local target missing=0
+  while read -r target; do
+    case "$target" in *:*) continue ;; esac
+    [ -e "$2/${target%%#*}" ] || { echo "a link to $target, which $2 lacks"; missing=1; }
+  done < <(grep -o '\]([^) ]*)' "$1" | sed 's/^](//; s/)$//')
+  plain() { sed -E 's/\[([^]]+)\]\([^) ]+\)/\1/g' "$1"; }
+  plain "$1" >"$tmp/readme.plain"
+  if sed -n 3p "$tmp/readme.plain" | grep -q '^The pages named here under doc/'; then
+    sed -i '3,5d' "$tmp/readme.plain"
+  fi
+  diff <(plain "$tree/README.md") "$tmp/readme.plain" && [ "$missing" -eq 0 ]
+}
+
 # The archive's folder holds exactly the four files.
 listing_is() {  # archive, folder name
   tar -tzf "$1" | LC_ALL=C sort >"$tmp/listing"
@@ -62,8 +79,9 @@ check_archive() {  # Debian architecture, unpacked .deb
   mkdir -p "$tmp/archive-$arch" && tar -xzf "$dist/$name.tar.gz" -C "$tmp/archive-$arch"
   check "$arch: the archive's program is the .deb's" same_bytes "$deb_root/usr/bin/velmorick" "$folder/velmorick"
   check "$arch: the archive's velmorick.1 is doc/velmorick.1" same_bytes "$tree/doc/velmorick.1" "$folder/velmorick.1"
-  check "$arch: the archive's LICENSE and README.md are the sources'" \
-    sh -c "cmp '$tree/LICENSE' '$folder/LICENSE' && cmp '$tree/README.md' '$folder/README.md'"
+  check "$arch: the archive's LICENSE is the sources'" cmp "$tree/LICENSE" "$folder/LICENSE"
+  check "$arch: the archive's README.md is the sources', linking only to what the folder holds" \
+    readme_links_held "$folder/README.md" "$folder"
   check "$arch: the archive's program gives the complete run" complete_run launched "$folder/velmorick"
   check "$arch: the archive's program reports bad input" bad_input_run launched "$folder/velmorick"
 }
@@ -139,9 +157,9 @@ check_rpm() {  # Debian architecture, unpacked .deb
   check "$arch: the installed program is the .deb's" same_bytes "$deb_root/usr/bin/velmorick" "$scratch/usr/bin/velmorick"
   check "$arch: the installed manual page is the .deb's" \
     same_bytes "$deb_root/usr/share/man/man1/velmorick.1.gz" "$scratch/usr/share/man/man1/velmorick.1.gz"
-  check "$arch: the installed LICENSE and README.md are the sources'" \
-    sh -c "cmp '$tree/LICENSE' '$scratch/usr/share/licenses/velmorick/LICENSE' &&
-      cmp '$tree/README.md' '$scratch/usr/share/doc/velmorick/README.md'"
+  check "$arch: the installed LICENSE is the sources'" cmp "$tree/LICENSE" "$scratch/usr/share/licenses/velmorick/LICENSE"
+  check "$arch: the installed README.md is the sources', linking only to what its folder holds" \
+    readme_links_held "$scratch/usr/share/doc/velmorick/README.md" "$scratch/usr/share/doc/velmorick"
   check "$arch: the installed program gives the complete run" complete_run launched "$scratch/usr/bin/velmorick"
   check "$arch: the installed program reports bad input" bad_input_run launched "$scratch/usr/bin/velmorick"
   check "$arch: rpm -e erases every file it installed" erased_leaves_nothing "$scratch"
@@ -239,6 +257,13 @@ for deb in "$dist"/velmorick_"$version"_*.deb; do
   check_sbom "$builds/$arch" "velmorick-$version-$(arch_field "$arch" archive)-linux" "$deb_root/usr/bin/velmorick" "$arch"
 done
 unzip -q "$dist/velmorick-$version-win64.zip" -d "$tmp/zip"
+# The zip's README.txt lists the files beside it, under "Files": exactly the zip's.
+zip_holds_what_its_readme_lists() {
+  local folder="$tmp/zip/velmorick-$version-win64"
+  diff <(tr -d '\r' <"$folder/README.txt" | sed -n '/^Files$/,$p' | awk 'NR > 1 && NF { print $1 }' | LC_ALL=C sort) \
+    <(cd "$folder" && LC_ALL=C ls)
+}
+check "win64: the zip holds exactly the files its README.txt lists" zip_holds_what_its_readme_lists
 check_sbom "$builds/windows" "velmorick-$version-win64" "$tmp/zip/velmorick-$version-win64/velmorick.exe" windows
 
 tally check-release-files
