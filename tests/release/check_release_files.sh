@@ -91,11 +91,20 @@ check_archive() {  # Debian architecture, unpacked .deb
 # rpmlint over every RPM of the release at once: a filter that none of
 # them needs is an error (unused-rpmlintrc-filter).
 # A release made without a key has unsigned packages, and only then is
-# no-signature expected.
+# no-signature expected; a signed one's packages are checked against its
+# key, imported into an rpm database of the check's own (through HOME's
+# .rpmmacros, which rpmlint's rpm reads).
 rpmlint_passes() {  # the packages: no error, no warning, every filter in use
+  local home="$tmp/rpmlint-home"
+  mkdir -p "$home/rpmdb"
+  printf '%%_dbpath %s\n' "$home/rpmdb" >"$home/.rpmmacros"
   cp "$tree/packaging/rpm/rpmlintrc" "$tmp/rpmlintrc"
-  [ -f "$dist/release-key.asc" ] || echo 'addFilter(r"velmorick\S+: E: no-signature")' >>"$tmp/rpmlintrc"
-  rpmlint -c "$tree/packaging/rpm/rpmlint.toml" -r "$tmp/rpmlintrc" "$@" >"$tmp/rpmlint.out" 2>&1
+  if [ -f "$dist/release-key.asc" ]; then
+    HOME="$home" rpm --import "$dist/release-key.asc" || return 1
+  else
+    echo 'addFilter(r"velmorick\S+: E: no-signature")' >>"$tmp/rpmlintrc"
+  fi
+  HOME="$home" rpmlint -c "$tree/packaging/rpm/rpmlint.toml" -r "$tmp/rpmlintrc" "$@" >"$tmp/rpmlint.out" 2>&1
   local status=$?
   cat "$tmp/rpmlint.out"
   [ "$status" -eq 0 ] && grep -q ' 0 errors, 0 warnings' "$tmp/rpmlint.out"
