@@ -2,16 +2,20 @@
 # starts it (its own line goes to standard error, so that standard output is
 # the program's alone); `make check` brings the Debian packages the checks need
 # (tools/install-packages) and runs every test: plain and sanitized, the
-# Windows leg, a leg per Linux architecture, the pages, the package, the analysers, the fuzzers
-# and the fresh-clone check (sections below). Each check-* target also runs on its own.
+# Windows leg, a leg per further toolchain, a leg per Linux architecture, the
+# pages, the package, the analysers, the fuzzers and the fresh-clone check
+# (sections below). Each check-* target also runs on its own.
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 SANITIZE := build/sanitize
 # The configure options of every build a check makes: warnings are errors
 # here, and only here (a plain configure, `make run` or `make release`, a
-# distribution's build, turns none into an error).
+# distribution's build, turns none into an error). `make program` shares
+# build/release with `make build` and says OFF itself, since the cache
+# keeps what the last configure set.
 CHECKED := -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+UNCHECKED := -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
 # Every ctest of a check: a configuration that left its tests out fails.
 CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 
@@ -22,10 +26,13 @@ run: program
 
 # The program's own target and its gzipped manual page only, what
 # `cmake --install` installs: no test source and no GoogleTest. The build's
-# progress goes to a log; its errors come through in full.
+# progress goes to a log; its errors come through in full. Without cmake or
+# a C++ compiler it says what to install.
 program:
+	@cxx="$${CXX:-c++}"; command -v cmake >/dev/null && command -v "$${cxx%% *}" >/dev/null || { \
+	  echo "Building needs g++, cmake and make: sudo apt-get install g++ cmake make" >&2; exit 1; }
 	@echo "Building $(RELEASE)/src/velmorick" >&2
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release $(UNCHECKED) >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target velmorick velmorick_1_gz >$(RELEASE)/program-build.log
 
 # Everything of the Release build: the program, its test programs, the probe.
@@ -49,13 +56,17 @@ packages-%: $(if $(filter check,$(MAKECMDGOALS)),packages)
 
 check: check-release check-sanitize
 
+# Every test of the Release build but the pages' (label docs), which
+# check-docs runs.
 check-release: build
-	$(CTEST) --test-dir $(RELEASE)
+	$(CTEST) --test-dir $(RELEASE) -LE docs
 
+# The same tests sanitized, the pages' again left out: they feed the program
+# only inputs the end-to-end and unit tests already give it here.
 check-sanitize: packages-sanitize packages-tests
 	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON $(CHECKED) >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS) -- --no-print-directory
-	$(CTEST) --test-dir $(SANITIZE)
+	$(CTEST) --test-dir $(SANITIZE) -LE docs
 
 clean:
 	rm -rf build
@@ -107,6 +118,26 @@ check-windows: build-windows
 	  $(CTEST) --test-dir $(WINDOWS_E2E) && \
 	  tests/package/check_windows_zip.sh $(WINDOWS)'
 
+# The toolchain legs, one per row of the table of toolchains
+# (cmake/toolchains.tsv) whose leg is check-toolchain-NAME and whose Debian
+# release is this machine's: each builds the program, its tests and (where
+# the row says so) the sanitized build with that row's compilers and C++
+# library, warnings as errors and link-time optimisation on, in
+# build/toolchain-NAME, and runs the tests (tests/toolchains/toolchain_leg.sh);
+# a Windows row's tests run under Wine. The release's toolchain is the
+# default one of the legs above; the table's other legs (check-debian-13)
+# are made apart.
+TOOLCHAINS := $(shell tools/toolchains names own here)
+
+.PHONY: check-toolchains
+
+check: check-toolchains
+
+check-toolchains: $(addprefix check-toolchain-,$(TOOLCHAINS))
+
+check-toolchain-%: packages-toolchain-% packages-tests
+	JOBS=$(JOBS) tests/toolchains/toolchain_leg.sh $*
+
 # The Linux legs, one per Debian architecture of LINUX_ARCHES: the program,
 # the probe and the end-to-end test program cross-built in build/<arch>
 # (cmake/linux-cross.cmake); the architecture's kernel leg
@@ -115,10 +146,11 @@ check-windows: build-windows
 # package, checked as the amd64 one is and its program run under qemu-user.
 # The unit tests, which build GoogleTest from its sources for each
 # architecture, run under qemu-user on UNIT_TEST_ARCHES: a 32-bit, a
-# big-endian and a strict-alignment one.
-# Both lists come from the table of architectures (cmake/architectures.tsv).
+# big-endian and a strict-alignment one. KERNEL_ARCHES have a kernel leg.
+# The lists come from the table of architectures (cmake/architectures.tsv).
 LINUX_ARCHES := $(shell tools/architectures names cross)
 UNIT_TEST_ARCHES := $(shell tools/architectures names cross unit_tests)
+KERNEL_ARCHES := $(shell tools/architectures names cross kernel)
 
 .PHONY: build-arches check-arches
 
@@ -141,7 +173,7 @@ kernel-%: build-arch-%
 
 check-arch-%: build-arch-%
 	$(if $(filter $*,$(UNIT_TEST_ARCHES)),$(CTEST) --test-dir build/$*)
-	tests/kernel/kernel_leg.sh $* build/$*
+	$(if $(filter $*,$(KERNEL_ARCHES)),tests/kernel/kernel_leg.sh $* build/$*)
 	VELMORICK_PACKAGE_ARCHITECTURE=$* \
 	  VELMORICK_LAUNCHER="$$(sed -n 's/^VELMORICK_QEMU:FILEPATH=//p' build/$*/CMakeCache.txt)" \
 	  tests/package/check_package.sh build/$*
@@ -190,25 +222,34 @@ bench: packages-bench
 
 # ---------------------------------------------------------------------------
 # Fuzzing, static analysis and coverage; make check runs the first two too.
-#   make check-fuzz      the libFuzzer targets of fuzz/ (clang 14, ASan, UBSan)
+#   make check-fuzz      the libFuzzer targets of fuzz/ ($(CLANG), ASan, UBSan)
 #                        in build/fuzz, each for FUZZ_SECONDS from its seeds in
 #                        fuzz/corpus/; a finding fails and is kept in
 #                        build/fuzz/findings/
 #   make check-analysis  clang-format, clang-tidy and cppcheck over the sources
 #   make coverage        line coverage of the unit and end-to-end tests (gcovr)
+#   make mutants         faults planted in src/ one at a time, each against the
+#                        native unit and end-to-end tests (tools/mutants): the
+#                        survivors by file and line in build/mutants/survivors.txt;
+#                        MUTANT_FILES (files of src/) and MUTANT_SAMPLE (a count)
+#                        narrow it. Not part of make check.
 
 FUZZ := build/fuzz
+# The one Clang of fuzzing and the analysers, by Debian's unversioned names
+# ($(CLANG)++, $(CLANG)-tidy, $(CLANG)-format), which tools/install-packages
+# installs: Clang 14 on Debian 12.
+CLANG := clang
 ANALYSIS := build/analysis
 COVERAGE := build/coverage
 FUZZ_SECONDS ?= 60
 FUZZERS := reader dialogue linux_reader
 
-.PHONY: check-fuzz check-analysis check-format check-tidy check-cppcheck analysis-database coverage
+.PHONY: check-fuzz check-analysis check-format check-tidy check-cppcheck analysis-database coverage mutants
 
 check: check-analysis check-fuzz
 
 check-fuzz: packages-fuzz
-	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=$(CLANG)++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELMORICK_FUZZ=ON -DVELMORICK_TESTS=OFF $(CHECKED) >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) -- --no-print-directory
 	@for f in $(FUZZERS); do \
@@ -227,19 +268,19 @@ check-fuzz: packages-fuzz
 check-analysis: packages-analysis check-format check-tidy check-cppcheck
 
 check-format: packages-analysis
-	@git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
+	@git ls-files '*.cpp' '*.h' | xargs $(CLANG)-format --dry-run -Werror
 	@echo "clang-format: every source is formatted"
 
 # The compilation database of every program, the fuzz targets included.
 analysis-database: packages-analysis
-	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=$(CLANG)++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 	  -DVELMORICK_FUZZ=ON $(CHECKED) >/dev/null
 
 # Every source this machine's build compiles; the Windows back end and its
 # tests are compiled by the Windows leg only.
 check-tidy: analysis-database
 	@if grep -o '"file": "[^"]*"' $(ANALYSIS)/compile_commands.json | cut -d'"' -f4 | sort -u \
-	    | xargs -P $(JOBS) -n 1 clang-tidy-14 -p $(ANALYSIS) --quiet \
+	    | xargs -P $(JOBS) -n 1 $(CLANG)-tidy -p $(ANALYSIS) --quiet \
 	    >$(ANALYSIS)/clang-tidy.log 2>&1; then \
 	  echo "clang-tidy: no finding"; \
 	else \
@@ -266,6 +307,10 @@ coverage:
 	  -E 'file_size_limit|all_but_the_final_terminator' | tail -n 3
 	@gcovr -r . --object-directory $(COVERAGE) --exclude-directories '$(COVERAGE)/CMakeFiles' --filter 'src/'
 
+mutants: packages-tests
+	tools/mutants --jobs $(JOBS) $(if $(MUTANT_FILES),--files $(MUTANT_FILES)) \
+	  $(if $(MUTANT_SAMPLE),--sample $(MUTANT_SAMPLE))
+
 # ---------------------------------------------------------------------------
 # A new user's first command, proven in a clean clone of HEAD with the
 # installed GoogleTest hidden (as root, in a mount namespace): `make run`
@@ -277,6 +322,19 @@ check: check-fresh
 
 check-fresh: packages-fresh
 	tests/fresh/fresh_clone_test.sh
+
+# ---------------------------------------------------------------------------
+# Debian 13 as a fresh machine (tests/debian/debian_leg.sh): a root of its
+# own made with mmdebstrap and kept in build/debian-13 (made afresh when its
+# recipe changes, after a week, or when a run stopped half-way), and in a
+# clean clone of HEAD inside it `make run`, `make check-release`,
+# `make check-sanitize`, and a simulated install of every leg's packages.
+.PHONY: check-debian-13
+
+check: check-debian-13
+
+check-debian-13: packages-debian-13
+	JOBS=$(JOBS) tests/debian/debian_leg.sh 13 trixie build/debian-13
 
 # ---------------------------------------------------------------------------
 # The release: `make release` writes build/dist/ afresh: for every Linux
@@ -293,7 +351,8 @@ check-fresh: packages-fresh
 # whenever it is built (doc/packaging.md): this machine's amd64 and every
 # architecture of LINUX_ARCHES, cross-built with cmake/linux-cross.cmake.
 #   make check-reproducible  two releases (amd64, REPRODUCIBLE_ARCHES, zip,
-#                            tarball) from two clones, at other paths,
+#                            tarball), from a clone and from its release's
+#                            unpacked tarball without git, at other paths,
 #                            times, umasks and time zones: the same
 #                            SHA256SUMS, every file dated the release's
 #                            date, owned by 0/0; then the first one's new
@@ -303,6 +362,9 @@ check-fresh: packages-fresh
 #                            materials against its link
 #   make check-release-files the same checks of the new files of the last
 #                            `make release` here (build/dist)
+#   make check-debian-source the Debian source package built offline in a
+#                            clean Debian 12 root (build/debian-root/):
+#                            its tests, nocheck, lintian, autopkgtest
 #   make check-signing       SHA256SUMS signed with a throwaway key and
 #                            verified with gpgv; a changed byte fails
 #   make check-build-flags   a plain configure turns no warning into an
@@ -317,7 +379,7 @@ VERSION := $(shell sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' CMak
 SOURCE_TARBALL := $(DIST)/velmorick-$(VERSION).tar.gz
 
 .PHONY: release release-folder release-source release-zip release-sbom-windows \
-  check-reproducible check-release-files check-signing check-build-flags
+  check-debian-source check-reproducible check-release-files check-signing check-build-flags
 
 release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive-,$(RELEASE_ARCHES)) \
   $(addprefix release-rpm-,$(RPM_ARCHES)) $(addprefix release-sbom-,$(RELEASE_ARCHES) windows) \
@@ -328,14 +390,13 @@ release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive
 release-folder: packages-release
 	@rm -rf $(DIST) && mkdir -p $(DIST)
 
-# One architecture's package: a build of the program alone, then dpkg-deb;
-# the archive, the RPM and the bill of materials are made from the same build.
-release-deb-%: release-folder
+# One architecture's package and its .buildinfo: dpkg-buildpackage in the
+# unpacked source tarball (packaging/debian-release), its CMake build in
+# $(DIST_BUILD)/<arch>; the archive, the RPM and the bill of materials are
+# made from the same build.
+release-deb-%: release-source
 	@echo "Building $(DIST)/velmorick_$(VERSION)_$*.deb"
-	@cmake -S . -B $(DIST_BUILD)/$* -DCMAKE_BUILD_TYPE=Release -DVELMORICK_TESTS=OFF \
-	  $(if $(filter-out amd64,$*),-DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DVELMORICK_ARCH=$*) >/dev/null
-	@cmake --build $(DIST_BUILD)/$* -j $(JOBS) --target deb >$(DIST_BUILD)/$*/release-build.log
-	@cp $(DIST_BUILD)/$*/velmorick_$(VERSION)_$*.deb $(DIST)/
+	@JOBS=$(JOBS) packaging/debian-release $* $(SOURCE_TARBALL) $(DIST_BUILD)/$* $(DIST) >/dev/null
 
 release-archive-%: release-deb-%
 	@made="$$(packaging/linux-archive $(DIST_BUILD)/$* $(DIST))" && echo "Building $$made"
@@ -363,7 +424,10 @@ release-source: release-folder
 	@echo "Building $(SOURCE_TARBALL)"
 	@packaging/source-tarball $(VERSION) $(DIST) >/dev/null
 
-check: check-reproducible check-signing check-build-flags
+check: check-debian-source check-reproducible check-signing check-build-flags
+
+check-debian-source: packages-release
+	tests/release/check_debian_source.sh
 
 check-reproducible: packages-release
 	RELEASE_CHECK_ARCHES="$(REPRODUCIBLE_ARCHES)" tests/release/check_reproducible.sh

@@ -72,9 +72,15 @@ def _against(name, other, method, tolerance, target=None):
     return _row(name, "ratio", f"{method}; the ratio to {other}", tolerance, target)
 
 
-def blank_rows(sizes):
-    """Every row of a run with long inputs of these sizes (MiB), valueless, in
-    the table's order."""
+def built_by(toolchain, what=""):
+    """A row of the complete run of the program and the floor built by another
+    toolchain of cmake/toolchains.tsv."""
+    return f"complete run, instructions, built by {toolchain}{what}"
+
+
+def blank_rows(sizes, toolchains=()):
+    """Every row of a run with long inputs of these sizes (MiB) and the other
+    toolchains named, valueless, in the table's order."""
     r = []
     for env, method, tol, tol_ratio in (
         ("", CALLGRIND, IN_ENVIRONMENT, IN_ENVIRONMENT_RATIO),
@@ -85,6 +91,14 @@ def blank_rows(sizes):
             _row(f"complete run, instructions{env}", "instructions", method, tol),
             _row(f"complete run, instructions{env}, floor", "instructions", method, tol),
             _against(f"complete run, instructions{env}, against the floor", "the floor", method, tol_ratio, target),
+        ]
+    for toolchain in toolchains:
+        method = CALLGRIND + f"; the program and the floor built by {toolchain}"
+        r += [
+            _row(built_by(toolchain), "instructions", method, IN_ENVIRONMENT),
+            _row(built_by(toolchain, ", floor"), "instructions", method, IN_ENVIRONMENT),
+            _against(built_by(toolchain, ", against the floor"), "its floor", method, IN_ENVIRONMENT_RATIO,
+                     {"at_most": 1.25}),
         ]
     r += [
         _row("complete run, instructions above the floor", "instructions", CALLGRIND + "; program less floor",

@@ -1,7 +1,7 @@
 """The table for people, made from a run's data (rows.py): the same text on
 the terminal and in doc/performance.md."""
 
-from rows import FAILING_RUNS, LONG_INPUTS, failing, long_input, long_input_label, memory_spread, passes
+from rows import FAILING_RUNS, LONG_INPUTS, built_by, failing, long_input, long_input_label, memory_spread, passes
 
 LABEL = 44
 
@@ -74,6 +74,9 @@ def render(machine, rows):
           c + "instructions, against the floor")
     t.row("instructions, empty environment", c + "instructions, empty environment",
           c + "instructions, empty environment, floor", c + "instructions, empty environment, against the floor")
+    for toolchain in machine.get("toolchains", []):
+        t.row(f"  both built by {toolchain}", built_by(toolchain), built_by(toolchain, ", floor"),
+              built_by(toolchain, ", against the floor"))
     t.row("instructions above the floor, either way", c + "instructions above the floor",
           c + "instructions above the floor, empty environment", None)
     t.row("floor unhardened -static, vs hardened floor", "unhardened floor, instructions",

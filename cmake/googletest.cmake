@@ -1,8 +1,15 @@
 # GoogleTest for the test programs: the installed package (libgtest-dev,
 # libgmock-dev) where it is there, else built from the sources that Debian's
 # googletest package ships. A cross build always takes the sources, built
-# with its own compiler. Sets VELMORICK_HAVE_GOOGLETEST.
-if(NOT CMAKE_CROSSCOMPILING)
+# with its own compiler, and so does a build with LLVM's C++ library, which
+# cannot link the package's libstdc++ objects. Sets VELMORICK_HAVE_GOOGLETEST.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#include <version>
+#ifndef _LIBCPP_VERSION
+#error libstdc++
+#endif
+int main() { return 0; }" VELMORICK_LIBCXX)
+if(NOT CMAKE_CROSSCOMPILING AND NOT VELMORICK_LIBCXX)
   find_package(GTest QUIET)
 endif()
 if(GTest_FOUND)

@@ -1,5 +1,6 @@
-# The flags Debian builds every package with, on for every build of the
-# program unless VELMORICK_HARDEN is OFF. They follow the flags of CXXFLAGS,
+# The hardening flags, on for every build of the program unless
+# VELMORICK_HARDEN is OFF: those Debian 12's dpkg-buildflags gives and more
+# (immediate binding, stack-clash protection, control-flow protection). They follow the flags of CXXFLAGS,
 # CPPFLAGS and LDFLAGS on each command line; a level of _FORTIFY_SOURCE
 # that those name is left as it is.
 #

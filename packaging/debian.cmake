@@ -39,6 +39,12 @@ string(STRIP "${CMAKE_MATCH_2}" text)
 string(REPLACE "\n" "\n " text " ${text}")
 string(REPLACE "\n \n" "\n .\n" velmorick_licence_text "${text}")
 configure_file(debian/copyright.in copyright @ONLY)
+# debian/copyright, which the Debian source package carries, is the same file.
+file(READ ${CMAKE_CURRENT_BINARY_DIR}/copyright made)
+file(READ ${source}/debian/copyright shipped)
+if(NOT made STREQUAL shipped)
+  message(FATAL_ERROR "debian/copyright differs from ${CMAKE_CURRENT_BINARY_DIR}/copyright, made from LICENSE")
+endif()
 
 # Debian's documents and the lintian override go into the package only, not
 # into a `cmake --install` prefix.
@@ -76,14 +82,9 @@ else()
 endif()
 set(VELMORICK_DEB_ARCHITECTURE ${architecture} CACHE STRING "The Architecture field of the Debian package")
 
-# The control file; dpkg-deb builds the package (debian/build-deb). The
-# program is linked statically: it depends on no other package.
-string(CONCAT velmorick_description
-  " A console program that asks for seven integers, keeps them in a singly\n"
-  " linked list that is in ascending order at every moment, prints the whole\n"
-  " list after each value in 11-character fields and ends with a closing\n"
-  " line. It reads decimal, based (2 to 16) and exponent forms, and reports\n"
-  " any error on standard error with exit status 1.")
+# The control file of build-deb; dpkg-deb builds the package. Its
+# description is debian/control's (CMakeLists.txt). The program is linked statically: it
+# depends on no other package.
 configure_file(debian/control.in control @ONLY)
 
 # `cmake --build <build> --target deb`: velmorick_<version>_<arch>.deb in the build folder.

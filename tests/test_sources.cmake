@@ -14,7 +14,7 @@ set(velmorick_console_tests
   ${tests_dir}/console/text_output_test.cpp
   ${tests_dir}/console/text_stream_test.cpp
 )
-set(velmorick_failure_tests ${tests_dir}/failure/exception_data_test.cpp ${tests_dir}/failure/handler_shared_test.cpp)
+set(velmorick_failure_tests ${tests_dir}/failure/exception_data_test.cpp)
 # The failure path itself, in child processes, over the program's own
 # last-chance handler.
 set(velmorick_run_tests

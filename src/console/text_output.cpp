@@ -29,7 +29,7 @@ void put_bounded(text_stream* file, std::string_view text) {
   for (const char c : text) {
     if (file->col > file->line_length) new_line(file, 1);
     putc(c, file);
-    ++file->col;
+    set_col(file, file->col + 1);
   }
 }
 
@@ -41,9 +41,11 @@ void check_field(int width, int base) {
 
 }  // namespace
 
-void putc(char c, text_stream* file) {
-  if (!file->handle->write_char(c)) raise_exception(&device_error, "a-textio:1194");
+void put_char(platform_stream& channel, char c) {
+  if (!channel.write_char(c)) raise_exception(&device_error, "a-textio:1194");
 }
+
+void putc(char c, text_stream* file) { put_char(*file->handle, c); }
 
 namespace {
 
@@ -63,7 +65,7 @@ inline void put_checked(text_stream* file, std::string_view text) {
   if (text.empty()) return;
   if (file->line_length > 0) return put_bounded(file, text);
   write_checked(file, text.data(), text.size());
-  file->col += static_cast<count>(text.size());
+  set_col(file, file->col + static_cast<count>(text.size()));
 }
 
 }  // namespace
@@ -91,7 +93,7 @@ void put_line(text_stream* file, std::string_view text) {
   block[text.size()] = '\n';
   ++file->line;
   write_checked(file, block, text.size() + 1);
-  file->col = 1;
+  set_col(file, 1);
 }
 
 void put_line(std::string_view text) { put_line(current_output(), text); }
@@ -103,7 +105,7 @@ void new_line(text_stream* file, count spacing) {
     putc('\n', file);
     ++file->line;
   }
-  file->col = 1;
+  set_col(file, 1);
 }
 
 void new_line(count spacing) { new_line(current_output(), spacing); }

@@ -27,6 +27,8 @@ void put(std::int32_t item, int width, int base);
 
 // Hand bytes to the stream's handle; neither moves a counter.
 void putc(char c, text_stream* file);
+// putc on a channel itself.
+void put_char(platform_stream& channel, char c);
 void write_buf(text_stream* file, const char* data, std::size_t n);
 
 }  // namespace velmorick

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/platform_stream.h"
-#include "failure/handler_shared.h"
+#include "failure/runtime_state.h"
 
 namespace velmorick {
 
@@ -14,24 +14,28 @@ enum class file_mode { in_file, inout_file, out_file, append_file };
 // overflow them.
 using count = std::int64_t;
 
-// One open text stream and its page, line and column bookkeeping. The
-// finalization reads the counters (an open line gets its terminator) and
-// walks the links, also in the fault handler, while the code it interrupted
-// may be moving them: those are shared with it. The rest is set before the
-// record is published in open_files.
+// One open text stream and its page, line and column bookkeeping.
 struct text_stream {
   platform_stream* handle = nullptr;
   file_mode mode = file_mode::in_file;
   bool is_regular_file = false;
   bool is_standard_stream = false;
   bool text_mode = false;
-  shared_count page = 1;
-  shared_count line = 1;
-  shared_count col = 1;
-  count line_length = 0;                           // 0: unbounded
-  count page_length = 0;                           // 0: unbounded
-  shared_value<text_stream*> next_open = nullptr;  // the link of open_files
+  count page = 1;
+  count line = 1;
+  count col = 1;
+  count line_length = 0;                  // 0: unbounded
+  count page_length = 0;                  // 0: unbounded
+  text_stream* next_open = nullptr;       // the link of open_files
+  std::atomic<int>* line_open = nullptr;  // the failure path's word of whether col is not 1
 };
+
+// The column of an output stream, told to the failure path where a line
+// opens or ends.
+inline void set_col(text_stream* file, count col) {
+  file->col = col;
+  if (file->line_open != nullptr) publish(*file->line_open, col != 1 ? 1 : 0);
+}
 
 text_stream* standard_input();
 text_stream* standard_output();
@@ -39,8 +43,8 @@ text_stream* standard_error();
 
 namespace detail {
 // The selections. Every output operation of the dialogue looks one up, so
-// the accessors below are inline; only start-up and close change them. The
-// finalization clears them, also in the fault handler: shared with it.
+// the accessors below are inline; only start-up, close and finalize change
+// them. The finalization clears them, also in the fault handler: atomics.
 inline constinit std::atomic<text_stream*> current_input_stream{nullptr};
 inline constinit std::atomic<text_stream*> current_output_stream{nullptr};
 inline constinit std::atomic<text_stream*> current_error_stream{nullptr};

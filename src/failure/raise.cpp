@@ -1,22 +1,18 @@
 #include "failure/raise.h"
 
 #include <atomic>
+#include <cstdlib>
 
-#include "failure/handler_shared.h"
+#include "failure/runtime_state.h"
 
 namespace velmorick {
 
 namespace {
 
-// One thread only, but the fault handler reads the scopes too: the pointer
-// is published after the scope it points to is complete, so that the
-// handler sees the scope the interrupted code had entered, and its links,
-// whatever the compiler inlines or reorders.
-std::atomic<const conversion_scope*> innermost_scope{nullptr};
-static_assert(handler_shareable<const conversion_scope*>);
-
 [[noreturn]] void end_with(const exception_occurrence& raised) {
-  last_chance_handler(conversion_scope::apply_active(raised));
+  const last_chance_function handler = last_chance.load(std::memory_order_relaxed);
+  if (handler != nullptr) handler(conversion_scope::apply_active(raised));
+  std::abort();  // no handler was handed over, or it returned
 }
 
 std::string_view up_to_nul(const char* text) {
@@ -33,21 +29,30 @@ void raise_from_signal_handler(exception_id id, const char* message) {
   end_with(make_occurrence(id, up_to_nul(message)));
 }
 
-conversion_scope::conversion_scope(error_conversion convert)
-    : convert_(convert), outer_(innermost_scope.load(std::memory_order_relaxed)) {
-  publish(innermost_scope, this);
+void set_last_chance_handler(last_chance_function handler) {
+  last_chance.store(handler, std::memory_order_relaxed);
 }
 
-conversion_scope::~conversion_scope() { publish(innermost_scope, outer_); }
+// The fences keep the body's code inside the scope, where a fault in it
+// finds the conversion in force.
+conversion_scope::conversion_scope(error_conversion convert)
+    : outer_(conversion_in_force.load(std::memory_order_relaxed)) {
+  conversion_in_force.store(convert, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+conversion_scope::~conversion_scope() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  conversion_in_force.store(outer_, std::memory_order_relaxed);
+}
 
 exception_occurrence conversion_scope::apply_active(exception_occurrence occurrence) {
-  for (const conversion_scope* scope = observe(innermost_scope); scope != nullptr; scope = scope->outer_) {
-    occurrence = scope->convert_(occurrence);
-  }
+  const error_conversion convert = conversion_in_force.load(std::memory_order_relaxed);
+  if (convert != nullptr) occurrence = convert(occurrence);
   // Each conversion happens once, as a catch clause would leave it behind:
   // an error raised later, in the finalization, meets only the scopes
   // opened after this one.
-  innermost_scope.store(nullptr, std::memory_order_relaxed);
+  conversion_in_force.store(nullptr, std::memory_order_relaxed);
   return occurrence;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "failure/exception_data.h"
+#include "failure/runtime_state.h"
 
 namespace velmorick {
 
@@ -18,16 +19,17 @@ namespace velmorick {
 // the road allocates, so it may run in the fault handler's frame.
 [[noreturn]] void raise_from_signal_handler(exception_id id, const char* message);
 
-// Where every raised error ends, its conversions applied. The program links
-// the run's own (finalization, report, exit status 1); test programs that
-// look at raised errors as values link one that throws the occurrence.
-[[noreturn]] void last_chance_handler(const exception_occurrence& occurrence);
+// Where every raised error ends from now on, its conversion applied; the
+// function never returns. The program hands the failure path its own
+// last_chance_handler (finalization, report, exit status 1); test programs
+// that look at raised errors as values hand one that throws the occurrence.
+void set_last_chance_handler(last_chance_function handler);
 
 // An operation that turns some errors raised inside it into others. The
-// scope records the conversion, and raising applies it, as a catch clause
-// on the way out would.
-using error_conversion = exception_occurrence (*)(const exception_occurrence&);
-
+// scope puts its conversion in force, and raising applies it, as a catch
+// clause on the way out would. The program's two conversions, the reader's
+// and the finalization's, never run inside each other: a scope opened in
+// another stands in for it until it closes.
 class conversion_scope {
  public:
   explicit conversion_scope(error_conversion convert);
@@ -35,12 +37,11 @@ class conversion_scope {
   conversion_scope(const conversion_scope&) = delete;
   conversion_scope& operator=(const conversion_scope&) = delete;
 
-  // Applies every active conversion, innermost first.
+  // Applies the conversion in force.
   static exception_occurrence apply_active(exception_occurrence occurrence);
 
  private:
-  error_conversion convert_;
-  const conversion_scope* outer_;
+  error_conversion outer_;
 };
 
 // Runs the body with the conversion in force.

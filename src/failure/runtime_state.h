@@ -1,16 +1,68 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 
-#include "failure/handler_shared.h"
+#include "failure/exception_data.h"
 
 namespace velmorick {
 
+// The words of the run that the failure path reads, and all it reads of the
+// code a fault interrupted: the fault handler runs that path on the same
+// thread. Each word is only loaded and stored, never read-modified-written,
+// and its loads and stores take no lock.
+#if defined(__arm__) && defined(__ARM_ARCH) && __ARM_ARCH < 6
+// ARMv5 (armel) has no read-modify-write instruction, so the compiler calls
+// no atomic always lock-free; a load or a store of a word is still one
+// instruction, which takes no lock.
+template <typename T>
+inline constexpr bool handler_shareable = sizeof(std::atomic<T>) <= sizeof(void*);
+#else
+template <typename T>
+inline constexpr bool handler_shareable = std::atomic<T>::is_always_lock_free;
+#endif
+
+// The handler runs on the thread it interrupted, so what orders the
+// thread's stores for it is the compiler's order alone: a signal fence,
+// which costs no instruction.
+
+// Stores a word after the data it stands for: the handler that loads it
+// with observe sees that data too.
+template <typename T>
+void publish(std::atomic<T>& shared, std::type_identity_t<T> value) {
+  std::atomic_signal_fence(std::memory_order_release);
+  shared.store(value, std::memory_order_relaxed);
+}
+
+template <typename T>
+T observe(const std::atomic<T>& shared) {
+  const T value = shared.load(std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_acquire);
+  return value;
+}
+
+// Words, not bools: RISC-V and ARMv5 have no lock-free atomic of a byte.
+
 // Set when the end-of-run finalization begins, on whichever path: the
-// console layer is finalized at most once per process. The fault handler
-// reads and sets it too, so it is shared with the code it interrupts. A
-// word: RISC-V and ARMv5 have no lock-free atomic of a byte.
+// console layer is finalized at most once per process.
 inline constinit std::atomic<int> runtime_finalized{0};
-static_assert(handler_shareable<int>);
+
+// The current line of standard output, and of standard error, is not
+// empty: stored by the console where a line opens or ends.
+inline constinit std::atomic<int> output_line_open{0};
+inline constinit std::atomic<int> error_line_open{0};
+
+// What an error raised inside an operation becomes, as a catch clause on
+// the way out would make it; null where no operation converts.
+using error_conversion = exception_occurrence (*)(const exception_occurrence&);
+inline constinit std::atomic<error_conversion> conversion_in_force{nullptr};
+
+// Where every raised error ends: what the entry routine hands the failure
+// path at start-up.
+using last_chance_function = void (*)(const exception_occurrence&);
+inline constinit std::atomic<last_chance_function> last_chance{nullptr};
+
+static_assert(handler_shareable<int> && handler_shareable<error_conversion> &&
+              handler_shareable<last_chance_function>);
 
 }  // namespace velmorick

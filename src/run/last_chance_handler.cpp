@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "console/platform_stream.h"
-#include "console/text_stream.h"
 #include "failure/fault_handler.h"
 #include "run/finalization.h"
 
@@ -11,12 +10,8 @@ namespace velmorick {
 
 namespace {
 
-platform_stream& report_channel() {
-  platform_stream* handle = standard_error()->handle;
-  return handle != nullptr ? *handle : *platform_standard_streams().error;
-}
-
-void put_char_stderr(char c) { (void)report_channel().write_char(c); }
+// The platform's standard error itself, not the console's record of it.
+void put_char_stderr(char c) { (void)platform_standard_streams().error->write_char(c); }
 
 void report(const exception_occurrence& occurrence) {
   to_stderr("\n");

@@ -2,12 +2,15 @@
 
 #include <string_view>
 
-// last_chance_handler itself is declared beside raise_exception, whose road
-// it ends: it finalizes the console layer (unless that has begun), reports
-// the error on standard error and ends the run with exit status 1.
-#include "failure/raise.h"
+#include "failure/exception_data.h"
 
 namespace velmorick {
+
+// Where the program's raised errors end, once the entry routine has handed
+// it to the failure path: it finalizes the console layer (unless that has
+// begun), reports the error on standard error and ends the run with exit
+// status 1.
+[[noreturn]] void last_chance_handler(const exception_occurrence& occurrence);
 
 // Writes to the platform's standard error one character at a time, without
 // carriage returns; a failed write is ignored.

@@ -6,10 +6,13 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/linux/stream.h"
@@ -141,6 +144,11 @@ const reader_case cases[] = {
     {"8#8#\n", error(data_error, bad), "\n"},
     {"16#1G#\n", error(data_error, bad), "G#\n"},
     {"1E214748364\n", error(data_error, bad), "\n"},
+    // Exponents whose digits would wrap a 32-bit count to 0 or 1.
+    {"1E21474836480\n", error(data_error, bad), "\n"},
+    {"1E4294967296\n", error(data_error, bad), "\n"},
+    {"1E4294967297\n", error(data_error, bad), "\n"},
+    {"1E0000000000000000001\n", value(10), "\n"},
     {"0#1#\n", error(data_error, bad), "\n"},
 };
 
@@ -250,6 +258,27 @@ TEST_F(reader, counts_columns_and_lines_of_what_it_takes) {
   EXPECT_EQ(standard_input()->col, 6);  // two blanks and three digits taken
 }
 
+#ifndef _WIN32
+// The processor time this thread has used, which the load of the machine
+// does not inflate.
+double thread_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Zero scaled by the largest exponent is zero at once: a scaling that
+// multiplied it out would take seconds a call.
+TEST_F(reader, a_zero_with_the_largest_exponent_is_answered_at_once) {
+  const char text[] = "0E2147483639";
+  std::size_t ptr = 0;
+  const double before = thread_seconds();
+  EXPECT_EQ(scan_integer(text, ptr, sizeof text - 1), 0);
+  EXPECT_LT(thread_seconds() - before, 0.1) << "a microsecond is what it takes";
+  EXPECT_EQ(ptr, sizeof text - 1);
+}
+#endif
+
 #ifndef _WIN32  // the Windows back end has tests of its own
 // The Linux back end hands the reader whole runs of ready bytes; over a
 // pipe or a file it must read exactly as over the fake, block boundaries
@@ -352,6 +381,81 @@ TEST_F(reader_over_a_pipe, fields_across_block_boundaries_and_longer_than_the_bu
   expect_the_same(joined({std::string(5000, '\n'), "  \t", std::string(5000, ' '), "-3\n"}));
   expect_the_same(joined({std::string(4095, '\n'), "\f\f7\n"}), true);
   expect_the_same(joined({std::string(255, '0'), "7\n"}));
+}
+
+// Every byte value at every place of the word after the first eight
+// digits, and a word of one byte value: the reader takes eight digits at a
+// time only where all eight are digits. What follows the word tells a base
+// mark taken as a digit from one that opens a based part.
+TEST_F(reader_over_a_pipe, eight_digits_at_a_time_only_where_all_eight_are_digits) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char b = static_cast<char>(byte);
+    std::vector<std::string> words(8, std::string(8, '1'));
+    for (std::size_t at = 0; at < 8; ++at) words[at][at] = b;
+    words.emplace_back(8, b);
+    for (const auto& word : words) {
+      for (const char* after : {"9\n", "F:\n", "F#\n"}) expect_the_same(joined({"00000016", word, after}));
+    }
+  }
+}
+
+// The same for the empty lines the reader passes over eight at a time,
+// after the first, which the read that brings the block hands out alone.
+TEST_F(reader_over_a_pipe, eight_line_feeds_at_a_time_only_where_all_eight_are) {
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '\r') continue;  // before an LF, the back end's text mode drops it
+    for (std::size_t at = 0; at < 8; ++at) {
+      std::string word(8, '\n');
+      word[at] = static_cast<char>(byte);
+      expect_the_same(joined({"\n", word, "5\n"}));
+    }
+  }
+}
+
+// A socket pair, so that each read returns exactly one of the chunks.
+int socket_with(const std::vector<std::string>& chunks) {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) return -1;
+  for (const auto& chunk : chunks) {
+    if (::send(fds[1], chunk.data(), chunk.size(), 0) != static_cast<ssize_t>(chunk.size())) return -1;
+  }
+  ::close(fds[1]);
+  return fds[0];
+}
+
+// A read shorter than the one before leaves that one's bytes behind it in
+// the back end's buffer: the reader takes only what the read brought. Each
+// call in turn, until one raises, as over the fake.
+TEST_F(reader_over_a_pipe, a_short_read_after_a_longer_one) {
+  std::vector<std::vector<std::string>> scripts = {
+      {"0000000000000005\n", "00000001", "\n7\n"},
+      {"5" + std::string(16, '\n'), "6\n", "7\n"},
+  };
+  // Every length of the short read, so that it ends at each place of a
+  // word: digits, or empty lines, with more of them behind it.
+  for (std::size_t n = 1; n <= 17; ++n) {
+    scripts.push_back({std::string(32, '0') + "5\n", std::string(n - 1, '0') + "1", "\n7\n"});
+    scripts.push_back({"5" + std::string(32, '\n'), std::string(n, '\n'), "6\n7\n"});
+  }
+  for (const auto& chunks : scripts) {
+    std::string input;
+    for (const auto& chunk : chunks) input += chunk;
+    start(input);
+    std::vector<outcome> expected;
+    do expected.push_back(read());
+    while (expected.back().value && expected.size() < 8);
+
+    const int fd = socket_with(chunks);
+    ASSERT_GE(fd, 0);
+    linux_stream stream(fd);
+    start("");
+    init_standard_streams({&stream, &out, &err});
+    std::vector<outcome> got;
+    do got.push_back(read());
+    while (got.back().value && got.size() < 8);
+    ::close(fd);
+    EXPECT_EQ(got, expected) << ::testing::PrintToString(chunks);
+  }
 }
 
 // The back end translates a block as it arrives: a CR at the end of one is

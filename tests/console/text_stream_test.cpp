@@ -5,6 +5,7 @@
 #include "console/text_output.h"
 #include "console_fixture.h"
 #include "failure/exception_data.h"
+#include "failure/runtime_state.h"
 
 namespace velmorick::testing {
 namespace {
@@ -71,6 +72,32 @@ TEST_F(text_stream_test, terminate_line_ends_an_open_line_or_an_empty_file) {
     terminate_line(&file);
     EXPECT_EQ(handle.written(), c.written) << "line " << c.line << " col " << c.col;
   }
+}
+
+// The word the failure path reads says what col says, after each step.
+TEST_F(text_stream_test, the_line_words_follow_the_columns) {
+  using step = void (*)();
+  const struct {
+    step run;
+    int output_open;
+    int error_open;
+  } steps[] = {
+      {[] { put(""); }, 0, 0},       {[] { put("ab"); }, 1, 0},
+      {[] { put_line("x"); }, 0, 0}, {[] { put(-7, 11, 10); }, 1, 0},
+      {[] { new_line(2); }, 0, 0},   {[] { put(standard_error(), "e"); }, 0, 1},
+      {[] { put("c"); }, 1, 1},      {[] { new_line(standard_error(), 1); }, 1, 0},
+  };
+  int n = 0;
+  for (const auto& s : steps) {
+    s.run();
+    EXPECT_EQ(output_line_open, s.output_open) << "step " << n;
+    EXPECT_EQ(output_line_open != 0, col(*standard_output()) != 1) << "step " << n;
+    EXPECT_EQ(error_line_open, s.error_open) << "step " << n;
+    ++n;
+  }
+  init_standard_streams({&in, &out, &err});
+  EXPECT_EQ(output_line_open, 0);
+  EXPECT_EQ(error_line_open, 0);
 }
 
 TEST_F(text_stream_test, a_failed_terminator_stops_the_closing) {

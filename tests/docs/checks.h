@@ -46,4 +46,9 @@ problems manual_example_problems(const std::string& manual, const programs& p);
 problems report_list_problems(const std::string& guide, const std::string& manual,
                               const std::string& failure_page);
 
+// The exit statuses a user's page states (README, the user guide, the
+// questions, the manual page, the zip's README): that of a complete run,
+// named as one, and that of a failed run, against what the program gives.
+problems status_problems(const std::string& page, const std::string& text, const programs& p);
+
 }  // namespace velmorick::docs

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "checks.h"
 #include "facts.h"
 #include "page.h"
+#include "sourced.h"
 
 namespace velmorick::docs {
 namespace {
@@ -55,6 +57,16 @@ const page_check page_checks[] = {
      [](const std::string& t) {
        return report_list_problems(t, page("doc/velmorick.1"), page("doc/failure.md"));
      }},
+    {"readme_statuses", "README.md",
+     [](const std::string& t) { return status_problems("README.md", t, built); }},
+    {"guide_statuses", "doc/using.md",
+     [](const std::string& t) { return status_problems("doc/using.md", t, built); }},
+    {"questions_statuses", "doc/faq.md",
+     [](const std::string& t) { return status_problems("doc/faq.md", t, built); }},
+    {"manual_statuses", "doc/velmorick.1",
+     [](const std::string& t) { return status_problems("doc/velmorick.1", t, built); }},
+    {"zip_readme_statuses", "packaging/windows/README.txt.in",
+     [](const std::string& t) { return status_problems("packaging/windows/README.txt.in", t, built); }},
 };
 
 void PrintTo(const page_check& c, std::ostream* os) { *os << c.name; }
@@ -95,17 +107,29 @@ const doctored doctored_pages[] = {
     {"manual_status", "manual_examples", "$ echo $?\n1\n", "$ echo $?\n0\n"},
     {"manual_same_output", "manual_examples", "16#9# 2#11#", "16#9# 2#10#"},
     {"manual_report", "manual_examples", "a\\-tiinio:89 instantiated", "a\\-tiinio:98 instantiated"},
-    {"manual_diagnostic", "manual_reports", ".B a\\-tigeau:471", ".B a\\-tigeau:472"},
+    {"manual_diagnostic", "manual_reports", ".B a\\-tigeau:101", ".B a\\-tigeau:102"},
     {"manual_diagnostic_dropped", "manual_reports", ".B heap\\~exhausted", ".B heap"},
+    {"guide_failed_status", "guide_statuses", "- 1: anything", "- 2: anything"},
+    {"guide_complete_status", "guide_statuses", "- 0: all seven", "- 1: all seven"},
+    {"guide_status_in_prose", "guide_statuses", "the status is still 1", "the status is still 2"},
+    {"manual_complete_status", "manual_statuses", "ends with status 0.", "ends with status 1."},
+    {"manual_failed_status", "manual_statuses", ".B 1\nanything", ".B 2\nanything"},
+    {"zip_readme_failed_status", "zip_readme_statuses", "and exit status 1.", "and exit status 2."},
+    {"zip_readme_complete_status", "zip_readme_statuses", "ends with exit status 0.",
+     "ends with exit status 1."},
+    {"questions_status_added", "questions_statuses", "the exit status tells",
+     "the exit status (status 2 after a failed run) tells"},
 };
 
 void PrintTo(const doctored& d, std::ostream* os) { *os << d.name; }
 
-const page_check& check_named(const std::string& name) {
+// A view of the name: a std::string made from a doctored row's name would be
+// a temporary beside the reference returned, which GCC 13 and later warn of.
+const page_check& check_named(std::string_view name) {
   for (const auto& c : page_checks) {
     if (c.name == name) return c;
   }
-  throw std::runtime_error("no check " + name);
+  throw std::runtime_error("no check " + std::string(name));
 }
 
 class doctored_page : public ::testing::TestWithParam<doctored> {};
@@ -138,23 +162,56 @@ const tree& the_tree() {
   return t;
 }
 
+const sources& the_sources() {
+  static const sources s = read_sources(VELMORICK_SOURCE_DIR);
+  return s;
+}
+
+// The pages a check reads: the Markdown pages, those with figures, or every
+// page a user gets.
+enum class page_set { markdown, figures, users };
+
 struct fact_check {
   const char* name;
-  bool markdown_only;
+  page_set pages;
   problems (*run)(const std::string& page, const std::string& text, const tree& t);
 };
 
 const fact_check fact_checks[] = {
-    {"links", true, link_problems},
-    {"paths", true, path_problems},
-    {"make_targets", true, make_target_problems},
-    {"fenced_blocks", true, fence_problems},
-    {"figures", false, figure_problems},
-    {"architectures", true,
+    {"links", page_set::markdown, link_problems},
+    {"paths", page_set::markdown, path_problems},
+    {"make_targets", page_set::markdown, make_target_problems},
+    {"fenced_blocks", page_set::markdown, fence_problems},
+    {"figures", page_set::figures,
      [](const std::string& page, const std::string& text, const tree& t) {
-       return page == "doc/ports.md" ? architecture_problems(text, t) : problems{};
+       return figure_problems(page, page == "CMakeLists.txt" ? text : readable_text(page, text), t);
      }},
-    {"check_order", true,
+    {"versions", page_set::users,
+     [](const std::string& page, const std::string& text, const tree&) {
+       return version_problems(page, text, the_sources());
+     }},
+    {"signals", page_set::users,
+     [](const std::string& page, const std::string& text, const tree&) {
+       return signal_problems(page, text, the_sources());
+     }},
+    {"limits", page_set::users,
+     [](const std::string& page, const std::string& text, const tree&) {
+       return sourced_fact_problems(page, text, the_sources());
+     }},
+    {"measured", page_set::users,
+     [](const std::string& page, const std::string& text, const tree&) {
+       return measured_problems(page, text, the_sources());
+     }},
+    {"bare_paths", page_set::users,
+     [](const std::string& page, const std::string& text, const tree&) {
+       return bare_path_problems(page, text, the_sources());
+     }},
+    {"architectures", page_set::markdown, architecture_problems},
+    {"toolchains", page_set::markdown,
+     [](const std::string& page, const std::string& text, const tree& t) {
+       return page == "doc/building.md" ? toolchain_problems(text, t) : problems{};
+     }},
+    {"check_order", page_set::markdown,
      [](const std::string& page, const std::string& text, const tree& t) {
        return page == "doc/testing.md" ? check_order_problems(text, t) : problems{};
      }},
@@ -163,7 +220,15 @@ const fact_check fact_checks[] = {
 void PrintTo(const fact_check& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> pages_of(const fact_check& c) {
-  return c.markdown_only ? markdown_pages(VELMORICK_SOURCE_DIR) : figure_pages(VELMORICK_SOURCE_DIR);
+  switch (c.pages) {
+    case page_set::markdown:
+      return markdown_pages(VELMORICK_SOURCE_DIR);
+    case page_set::figures:
+      return figure_pages(VELMORICK_SOURCE_DIR);
+    case page_set::users:
+      break;
+  }
+  return user_pages(VELMORICK_SOURCE_DIR);
 }
 
 class pages_hold : public ::testing::TestWithParam<fact_check> {};
@@ -215,10 +280,60 @@ const doctored_fact doctored_facts[] = {
     {"figure_in_a_cmake_comment", "figures", "CMakeLists.txt",
      "# Link-time optimisation in the Release build,",
      "# Link-time optimisation in the Release build (1,400 instructions),"},
+    {"figure_in_the_zips_readme", "figures", "packaging/windows/README.txt.in", "to 2147483647",
+     "to 2147483646"},
+    {"figure_in_a_packaging_script_comment", "figures", "packaging/linux-archive", "names sorted",
+     "names sorted (2,049 of them)"},
+    {"version_in_a_file_name", "versions", "README.md", "`velmorick-1.0.0-win64.zip`",
+     "`velmorick-1.0.1-win64.zip`"},
+    {"signal_renamed", "signals", "doc/failure.md", "SIGILL, SIGTRAP)", "SIGILL, SIGTRAPS)"},
+    {"signal_renamed_beside_its_status", "signals", "doc/using.md", "(SIGINT,", "(SIGTERM,"},
+    {"signal_renamed_in_the_manual_page", "signals", "doc/velmorick.1", "(SIGINT, SIGHUP)",
+     "(SIGQUIT, SIGHUP)"},
+    {"status_of_a_death_changed", "signals", "doc/failure.md", "(status 139, 135,", "(status 139, 137,"},
+    {"limit_changed_to_a_number_of_the_sources", "limits", "doc/using.md", "at most 255 characters",
+     "at most 200 characters"},
+    {"limit_changed_in_the_manual_page", "limits", "doc/velmorick.1", "most 255 characters",
+     "most 256 characters"},
+    {"message_limit_changed", "limits", "doc/failure.md", "at most 200 characters", "at most 255 characters"},
+    {"count_changed_in_the_zips_readme", "limits", "packaging/windows/README.txt.in",
+     "asks for seven integers", "asks for six integers"},
+    {"count_of_fuzz_targets_changed", "limits", "doc/testing.md", "the three fuzz targets",
+     "the four fuzz targets"},
+    {"count_of_lines_changed", "limits", "doc/windows.md", "writes its 30 lines", "writes its 31 lines"},
+    {"duration_of_a_limit_changed", "limits", "doc/testing.md", "60 s each", "90 s each"},
+    {"size_in_bytes_changed", "limits", "doc/testing.md", "the 4096-byte read", "the 8192-byte read"},
+    {"size_in_kib_changed", "limits", "doc/failure.md", "the 64 KiB alternate stack",
+     "the 32 KiB alternate stack"},
+    {"size_no_source_defines", "limits", "doc/windows.md", "about 2 KiB of stack", "about 3 KiB of stack"},
+    {"length_no_source_defines", "limits", "README.md", "11-character fields", "12-character fields"},
+    {"measured_duration_changed", "measured", "doc/testing.md", "took 29 minutes", "took 28 minutes"},
+    {"measured_seconds_changed", "measured", "doc/ports.md", "41 seconds", "42 seconds"},
+    {"measured_count_changed", "measured", "doc/testing.md", "398 packages", "399 packages"},
+    {"measured_size_changed", "measured", "doc/testing.md", "3.1 GiB", "3.2 GiB"},
+    {"measured_figure_in_a_users_page", "measured", "doc/faq.md", "gives both as they were measured",
+     "gives both (about 30 minutes)"},
+    {"path_without_backticks_missing", "bare_paths", "packaging/rpm/rpmlint.toml",
+     "tests/release/check_release_files.sh", "tests/release/check_rpm.sh"},
+    {"path_without_backticks_in_a_page_missing", "bare_paths", "doc/faq.md", "[testing.md](testing.md)",
+     "[testing.md](testing.md) (see doc/testng.md)"},
     {"architecture_missing", "architectures", "doc/ports.md", "| `riscv64` |", "| `riscv32` |"},
+    {"release_toolchain_missing", "toolchains", "doc/building.md", "alone (`gcc-12`, and", "alone (and"},
+    {"release_toolchain_added", "toolchains", "doc/building.md", "alone (`gcc-12`, and",
+     "alone (`gcc-12`, `clang-19`, and"},
     {"architecture_unit_tests", "architectures", "doc/ports.md",
-     "| `s390x` | on its Debian kernel, under qemu-system | under qemu-user |",
-     "| `s390x` | on its Debian kernel, under qemu-system | no |"},
+     "| `s390x` | `s390x` | on its Debian kernel, under qemu-system | under qemu-user |",
+     "| `s390x` | `s390x` | on its Debian kernel, under qemu-system | no |"},
+    {"architecture_machine", "architectures", "doc/ports.md", "| `arm64` | `aarch64` |",
+     "| `arm64` | `arm` |"},
+    {"architecture_archive", "architectures", "doc/packaging.md", "| armhf | armv7 | armv7hl |",
+     "| armhf | armv8 | armv7hl |"},
+    {"architecture_rpm", "architectures", "doc/packaging.md", "| armel | armv5te | none |",
+     "| armel | armv5te | armv5tel |"},
+    {"architecture_without_a_link", "architectures", "doc/packaging.md", "| i386 | `-static-pie` |",
+     "| i686 | `-static-pie` |"},
+    {"machine_without_instructions", "architectures", "doc/failure.md", "| riscv64 | `lr.w`",
+     "| riscv32 | `lr.w`"},
 };
 
 void PrintTo(const doctored_fact& d, std::ostream* os) { *os << d.name; }

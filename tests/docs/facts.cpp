@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "page.h"
+#include "run_program.h"
 
 namespace velmorick::docs {
 
@@ -18,12 +20,13 @@ bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(
 // Numbers the pages may name that neither the sources nor the benchmark
 // hold as such, each with its reason.
 const std::set<std::string> named_constants = {
-    "2147483647",                                // the largest 32-bit value
-    "1000",       "2000", "4080",                // the values of the integer examples 1_000, 2E3, 16#FF#E1
-    "122",                                       // the introduction's length
-    "130",        "132",  "133",  "135", "136",  // 128 + a signal's number: a death by that signal
+    "2147483647",                  // the largest 32-bit value
+    "1000",       "2000", "4080",  // the values of the integer examples 1_000, 2E3, 16#FF#E1
+    "122",                         // the introduction's length
+    "129",        "130",  "132",  "133", "135", "136",  // 128 + a signal's number: a death by that signal
     "139",
-    "900",  // an example of FUZZ_SECONDS
+    "900",   // an example of FUZZ_SECONDS
+    "1970",  // the year of the epoch that SOURCE_DATE_EPOCH counts from
 };
 
 std::string without_comments_of_cmake(const std::string& text) {
@@ -172,6 +175,66 @@ std::vector<std::string> make_targets_in(const std::string& line) {
   return targets;
 }
 
+// What one of the tables' readers (tools/architectures, tools/toolchains)
+// writes for the arguments.
+std::string ask_table(const std::string& root, const std::string& reader,
+                      const std::vector<std::string>& args) {
+  e2e::run_options options;
+  options.args = args;
+  const auto r = e2e::run_program(root + "/tools/" + reader, options);
+  if (r.status != 0) throw std::runtime_error("tools/" + reader + " failed: " + r.err);
+  return r.out;
+}
+
+// The words of a reader's one line of names.
+std::set<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::set<std::string> words;
+  for (std::string w; in >> w;) words.insert(w);
+  return words;
+}
+
+// The names of a table's cell: its code spans, or its words split by commas.
+std::vector<std::string> names_in(const std::string& cell) {
+  auto names = code_spans(cell);
+  if (!names.empty()) return names;
+  std::istringstream in(cell);
+  for (std::string name; std::getline(in, name, ',');) {
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The body rows of the table whose header row begins with the text.
+std::vector<std::vector<std::string>> table_headed(const std::string& text, const std::string& header) {
+  const auto at = text.find("\n" + header);
+  if (at == std::string::npos) return {};
+  return table_rows(std::string_view(text).substr(at + 1));
+}
+
+// Every name of the first column of each row once, and together the
+// table's; the first column's "every one" aside.
+problems names_once(const std::string& what, const std::vector<std::vector<std::string>>& rows,
+                    const std::vector<std::string>& expected) {
+  std::vector<std::string> listed;
+  for (const auto& row : rows) {
+    if (row.front() == "every one") continue;
+    for (const auto& name : names_in(row.front())) listed.push_back(name);
+  }
+  std::vector<std::string> sorted_listed = listed;
+  std::vector<std::string> sorted_expected = expected;
+  std::sort(sorted_listed.begin(), sorted_listed.end());
+  std::sort(sorted_expected.begin(), sorted_expected.end());
+  if (sorted_listed == sorted_expected) return {};
+  std::string want;
+  std::string got;
+  for (const auto& a : expected) want += " " + a;
+  for (const auto& a : listed) got += " " + a;
+  return {what + " lists" + got + "; cmake/architectures.tsv has, each once," + want};
+}
+
 }  // namespace
 
 std::vector<std::string> figures_in(const std::string& text) {
@@ -248,6 +311,9 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
   t.runners.insert(check_names.begin(), check_names.end());
 
   for (const auto& f : figures_in(read_file(root + "/doc/performance.md"))) t.benchmark.insert(f);
+  for (const auto& line : lines_of(read_file(root + "/doc/measurements.tsv"))) {
+    if (!line.empty() && line[0] != '#') t.measured.insert(line.substr(0, line.find('\t')));
+  }
 
   t.constants = named_constants;
   for (const auto& entry : t.entries) {
@@ -257,21 +323,21 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
   for (const auto& f : figures_in(without_comments_of_cmake(read_file(root + "/CMakeLists.txt"))))
     t.constants.insert(f);
 
-  // The one table of architectures: its first column, after its header.
-  std::vector<std::string> header;
-  for (const auto& line : lines_of(read_file(root + "/cmake/architectures.tsv"))) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
+  // The one table of architectures and the one of toolchains, through their readers.
+  t.toolchains = words_of(ask_table(root, "toolchains", {"names"}));
+  t.release_toolchains = words_of(ask_table(root, "toolchains", {"names", "release"}));
+  for (const auto& line : lines_of(
+           ask_table(root, "architectures", {"column", "arch", "machine", "archive", "rpm", "unit_tests"}))) {
     std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-    if (header.empty()) {
-      header = fields;
-      continue;
-    }
-    t.architectures.push_back(fields.front());
-    const auto column = std::find(header.begin(), header.end(), "unit_tests") - header.begin();
-    if (column < static_cast<long>(fields.size()) && fields[column] == "yes")
-      t.unit_test_architectures.insert(fields.front());
+    std::string arch;
+    std::string machine;
+    std::string unit_tests;
+    if (!(in >> arch >> machine >> t.archive_of[arch] >> t.rpm_of[arch] >> unit_tests)) continue;
+    t.architectures.push_back(arch);
+    t.machine_of[arch] = machine;
+    if (unit_tests == "yes") t.unit_test_architectures.insert(arch);
+    if (std::find(t.machines.begin(), t.machines.end(), machine) == t.machines.end())
+      t.machines.push_back(machine);
   }
   return t;
 }
@@ -291,9 +357,8 @@ std::vector<std::string> figure_pages(const std::string& root) {
     if (p != "doc/performance.md") pages.push_back(p);
   }
   pages.push_back("doc/velmorick.1");
-  for (const auto& e : fs::directory_iterator(root + "/packaging/debian")) {
-    if (starts_with(e.path().filename().string(), "lintian-overrides"))
-      pages.push_back("packaging/debian/" + e.path().filename().string());
+  for (const auto& e : fs::recursive_directory_iterator(root + "/packaging")) {
+    if (e.is_regular_file()) pages.push_back(fs::relative(e.path(), root).generic_string());
   }
   pages.push_back("CMakeLists.txt");
   std::sort(pages.begin(), pages.end());
@@ -433,25 +498,33 @@ problems figure_problems(const std::string& page, const std::string& text, const
                                                                             : text;
   problems found;
   for (const auto& f : figures_in(checked)) {
-    if (!t.benchmark.contains(f) && !t.constants.contains(f))
-      found.push_back(
-          std::string(page) + ": " + f +
-          " is neither a figure of doc/performance.md (the benchmark's output) nor one of the program's "
-          "own numbers");
+    if (!t.benchmark.contains(f) && !t.measured.contains(f) && !t.constants.contains(f))
+      found.push_back(std::string(page) + ": " + f +
+                      " is neither a figure of doc/performance.md (the benchmark's output) or of "
+                      "doc/measurements.tsv, nor one of the program's own numbers");
   }
   return found;
 }
 
-problems architecture_problems(const std::string& ports, const tree& t) {
-  const std::string section = markdown_section(ports, "The architectures");
-  std::size_t unit_tests = 0;
+namespace {
+
+// The column of a table's header row whose heading holds the text.
+std::size_t column_of(const std::string& section, const std::string& heading) {
+  std::size_t column = 0;
   for (const auto& line : lines_of(section)) {
     if (!starts_with(line, "|")) continue;
     std::istringstream cells(line.substr(1));
-    for (std::string cell; std::getline(cells, cell, '|') && cell.find("Unit tests") == std::string::npos;)
-      ++unit_tests;
+    for (std::string cell; std::getline(cells, cell, '|') && cell.find(heading) == std::string::npos;)
+      ++column;
     break;
   }
+  return column;
+}
+
+problems ports_problems(const std::string& ports, const tree& t) {
+  const std::string section = markdown_section(ports, "The architectures");
+  const std::size_t unit_tests = column_of(section, "Unit tests");
+  const std::size_t machine = column_of(section, "Machine");
   problems found;
   std::vector<std::string> listed;
   for (const auto& row : table_rows(section)) {
@@ -462,6 +535,15 @@ problems architecture_problems(const std::string& ports, const tree& t) {
     if (under_qemu != t.unit_test_architectures.contains(name))
       found.push_back("doc/ports.md: the unit tests of " + name + (under_qemu ? " are" : " are not") +
                       " said to run under qemu-user; cmake/architectures.tsv says otherwise");
+    const auto of = t.machine_of.find(name);
+    const auto said_names = machine < row.size() ? names_in(row[machine]) : std::vector<std::string>{};
+    const std::string said = said_names.empty() ? "" : said_names.front();
+    if (of != t.machine_of.end() && said != of->second) {
+      std::string problem = "doc/ports.md: the machine of " + name;
+      problem += " is said to be " + said;
+      problem += "; cmake/architectures.tsv says " + of->second;
+      found.push_back(problem);
+    }
   }
   if (listed != t.architectures) {
     std::string want;
@@ -472,6 +554,63 @@ problems architecture_problems(const std::string& ports, const tree& t) {
                     "; cmake/architectures.tsv has" + want);
   }
   return found;
+}
+
+// One name of a cell that names one for each architecture of its row, or
+// one for them all.
+std::string nth_or_only(const std::vector<std::string>& names, std::size_t i) {
+  if (names.size() == 1) return names.front();
+  return i < names.size() ? names[i] : "";
+}
+
+problems packaging_problems(const std::string& packaging, const tree& t) {
+  const auto names = table_headed(packaging, "| Debian | archive | RPM |");
+  problems found = names_once("doc/packaging.md's table of names", names, t.architectures);
+  for (const auto& row : names) {
+    if (row.size() < 3) continue;
+    const auto arches = names_in(row[0]);
+    const auto archives = names_in(row[1]);
+    const auto rpms = names_in(row[2]);
+    for (std::size_t i = 0; i < arches.size(); ++i) {
+      const auto archive = t.archive_of.find(arches[i]);
+      const auto rpm = t.rpm_of.find(arches[i]);
+      if (archive == t.archive_of.end() || rpm == t.rpm_of.end()) continue;
+      const std::string said_rpm = nth_or_only(rpms, i) == "none" ? "-" : nth_or_only(rpms, i);
+      if (nth_or_only(archives, i) == archive->second && said_rpm == rpm->second) continue;
+      std::string problem = "doc/packaging.md: the names of " + arches[i];
+      problem += " are said to be " + nth_or_only(archives, i) + " and " + nth_or_only(rpms, i);
+      problem += "; cmake/architectures.tsv says " + archive->second + " and " + rpm->second;
+      found.push_back(problem);
+    }
+  }
+  const auto hardening = names_once("doc/packaging.md's table of links",
+                                    table_headed(packaging, "| Architecture | Link |"), t.architectures);
+  found.insert(found.end(), hardening.begin(), hardening.end());
+  return found;
+}
+
+}  // namespace
+
+problems architecture_problems(const std::string& page, const std::string& text, const tree& t) {
+  if (page == "doc/ports.md") return ports_problems(text, t);
+  if (page == "doc/packaging.md") return packaging_problems(text, t);
+  if (page == "doc/failure.md")
+    return names_once("doc/failure.md's table of instructions",
+                      table_headed(text, "| Machine | Instructions |"), t.machines);
+  return {};
+}
+
+problems toolchain_problems(const std::string& building, const tree& t) {
+  std::set<std::string> named;
+  for (const auto& span : code_spans(markdown_section(building, "The toolchains")))
+    if (t.toolchains.contains(span)) named.insert(span);
+  if (named == t.release_toolchains) return {};
+  std::string want;
+  std::string got;
+  for (const auto& name : t.release_toolchains) want += " " + name;
+  for (const auto& name : named) got += " " + name;
+  return {"doc/building.md: \"The toolchains\" names the toolchains" + (got.empty() ? " (none)" : got) +
+          "; the releases of cmake/toolchains.tsv are built with" + want};
 }
 
 problems check_order_problems(const std::string& testing, const tree& t) {

@@ -5,6 +5,7 @@
 // takes a page's name and text (so that a test can hand it a doctored copy)
 // and returns what does not hold, one line each.
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,16 +21,24 @@ struct tree {
   std::set<std::string> targets;           // the Makefile's targets, patterns (`build-arch-%`) included
   std::set<std::string> runners;           // the names a fenced block's "run by" may give: targets, checks
   std::set<std::string> benchmark;         // the figures of doc/performance.md
+  std::set<std::string> measured;          // the figures of doc/measurements.tsv
   std::set<std::string> constants;         // the program's own numbers (its sources, CMakeLists.txt)
   std::vector<std::string> architectures;  // cmake/architectures.tsv's, in its order
   std::set<std::string> unit_test_architectures;  // those whose unit tests run under qemu-user
+  std::map<std::string, std::string> machine_of;  // by architecture: the table's machine,
+  std::map<std::string, std::string> archive_of;  // archive
+  std::map<std::string, std::string> rpm_of;      // and rpm fields
+  std::vector<std::string> machines;              // each machine once, in the table's order
   std::vector<std::string> check_order;           // what `make check` runs, in the Makefile's order
+  std::set<std::string> toolchains;               // cmake/toolchains.tsv's
+  std::set<std::string> release_toolchains;       // those a release is built with
 };
 
 tree read_tree(const std::string& root, const std::set<std::string>& check_names);
 
 // The pages the checks read: README.md and doc/*.md (Markdown), the manual
-// page, the lintian overrides and CMakeLists.txt (figures only).
+// page, every file of packaging/ (the zip's README, the comments of the
+// others) and CMakeLists.txt's comments (figures only).
 std::vector<std::string> markdown_pages(const std::string& root);
 std::vector<std::string> figure_pages(const std::string& root);
 
@@ -53,16 +62,25 @@ problems make_target_problems(const std::string& page, const std::string& text, 
 problems fence_problems(const std::string& page, const std::string& text, const tree& t);
 
 // Every figure of three or more digits is one of doc/performance.md's (the
-// benchmark's output) or one of the program's own numbers. Dates, versions
+// benchmark's output), one of doc/measurements.tsv's (what else was
+// measured) or one of the program's own numbers. Dates, versions
 // (1.0.0), spellings with a leading zero and digits inside a word (s390x,
 // 16#FF#, 1_000) are not figures.
 problems figure_problems(const std::string& page, const std::string& text, const tree& t);
 std::vector<std::string> figures_in(const std::string& text);
 
-// doc/ports.md's table under "The architectures" lists exactly the
-// architectures of cmake/architectures.tsv, in its order, and says "under
-// qemu-user" in its column "Unit tests" exactly where the table runs them so.
-problems architecture_problems(const std::string& ports, const tree& t);
+// The pages' copies of cmake/architectures.tsv: doc/ports.md's table under
+// "The architectures" lists exactly its architectures, in its order, with
+// each one's machine, and says "under qemu-user" in its column "Unit tests"
+// exactly where the table runs them so; doc/packaging.md's table of names
+// gives each architecture its archive and RPM names, and its table of links
+// names each once; doc/failure.md's table of instructions names each
+// machine once. Every other page has none.
+problems architecture_problems(const std::string& page, const std::string& text, const tree& t);
+
+// doc/building.md's section "The toolchains" names, in backticks, of the
+// toolchains of cmake/toolchains.tsv exactly those a release is built with.
+problems toolchain_problems(const std::string& building, const tree& t);
 
 // doc/testing.md's first table names what `make check` runs, in the order
 // of the Makefile's `check:` lines.

@@ -46,7 +46,7 @@ for change in changes:
         rows[rest] = dict(next(iter(rows.values())), name=rest)
     elif what == "sizes":
         sizes = [int(s) for s in rest.split(",")]
-        keep = {s["name"] for s in R.blank_rows(sizes)}
+        keep = {s["name"] for s in R.blank_rows(sizes, machine.get("toolchains", []))}
         rows = {n: r for n, r in rows.items() if n in keep}
         machine["sizes_mib"] = sizes
 with open(path, "w") as out:

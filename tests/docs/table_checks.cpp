@@ -126,14 +126,6 @@ std::vector<provoked> provoking_runs() {
   };
 }
 
-// Reports no run from outside can provoke, with the unit test that gives each.
-const std::set<named_report> not_provoked = {
-    // The back ends always take back the character just read; the reader's
-    // table gives this report over a stream that refuses
-    // (integer_reader_test.cpp).
-    {"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-tigeau:471"},
-};
-
 std::string line_of(const named_report& r) { return "`raised " + r.name + " : " + r.message + "`"; }
 
 }  // namespace
@@ -191,7 +183,7 @@ problems report_table_problems(const std::string& readme, const programs& p) {
   problems found;
   const auto runs = provoking_runs();
   for (const auto& r : listed) {
-    bool provoked_here = not_provoked.contains(r);
+    bool provoked_here = false;
     for (const auto& run : runs) provoked_here = provoked_here || run.report == r;
     if (!provoked_here) found.push_back("report table: " + line_of(r) + " is a report no run here gives");
   }

@@ -4,6 +4,7 @@
 
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -207,105 +208,127 @@ std::vector<e2e_case> heap_exhaustion_cases() {
 
 namespace {
 
-// The platforms of the fault table, as bits: Linux by processor (Debian's
-// armel and armhf share one, mipsel and mips64el another) and Windows.
-constexpr unsigned linux_x86_64 = 1U << 0;
-constexpr unsigned linux_aarch64 = 1U << 1;
-constexpr unsigned windows_x86_64 = 1U << 2;
-constexpr unsigned linux_i386 = 1U << 3;
-constexpr unsigned linux_arm = 1U << 4;
-constexpr unsigned linux_mips = 1U << 5;
-constexpr unsigned linux_ppc64le = 1U << 6;
-constexpr unsigned linux_s390x = 1U << 7;
-constexpr unsigned linux_riscv64 = 1U << 8;
-constexpr unsigned on_linux = linux_x86_64 | linux_aarch64 | linux_i386 | linux_arm | linux_mips |
-                              linux_ppc64le | linux_s390x | linux_riscv64;
-constexpr unsigned on_x86 = linux_x86_64 | linux_i386 | windows_x86_64;
-constexpr unsigned everywhere = on_linux | windows_x86_64;
-
-const struct {
-  std::string_view name;
-  unsigned bit;
-} platforms[] = {
-    {"linux_x86_64", linux_x86_64},   {"linux_aarch64", linux_aarch64}, {"windows_x86_64", windows_x86_64},
-    {"linux_i386", linux_i386},       {"linux_arm", linux_arm},         {"linux_mips", linux_mips},
-    {"linux_ppc64le", linux_ppc64le}, {"linux_s390x", linux_s390x},     {"linux_riscv64", linux_riscv64},
-};
-
-unsigned platform_bit(std::string_view platform) {
-  for (const auto& p : platforms) {
-    if (p.name == platform) return p.bit;
-  }
-  return 0;
-}
-
-// Each fault the probe commits, on the platforms where it is committed for
-// real, and the report it gives there. Every other row of the fault table
-// is checked through the mapping alone, by the unit tests.
+// Each fault the probe commits, under the name a target lists it by, and
+// the report it gives. A fault that some kernels report otherwise than as
+// itself has a row for each way, named fault:how. Every other row of the
+// fault table is checked through the mapping alone, by the unit tests.
 struct fault_row {
-  const char* fault;
-  unsigned platforms;
+  std::string_view key;
   const char* name;
   const char* message;
+  // The probe's name of the fault: the key up to its colon.
+  std::string_view fault() const { return key.substr(0, key.find(':')); }
 };
 
 constexpr fault_row fault_rows[] = {
-    {"null_read", everywhere, "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
-    {"guarded_read", everywhere, "STORAGE_ERROR", "stack overflow (or erroneous memory access)"},
-    // Wine ends a thread whose stack overflows when the exception frame
-    // does not fit on the last page; Windows raises the code below instead.
-    {"stack_overflow", on_linux, "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
-    // An integer division by zero traps on x86 and IBM Z; on MIPS the trap
-    // the compiler puts after it does.
-    {"divide_by_zero", on_x86 | linux_s390x | linux_mips, "CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
-    // MIPS has a signed add that traps on overflow.
-    {"integer_overflow", linux_mips, "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
-    // On MIPS the kernel's half of the address space gives an address
-    // error, which the kernel reports without the address.
-    {"kernel_address_read", linux_mips, "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
-    // Wine clears the alignment-check flag and retries the load; the i386
-    // kernel runs under an x86 emulator without the alignment check; IBM Z
-    // refuses a misaligned interlocked update as an invalid operand, SIGILL.
-    {"misaligned", linux_x86_64 | linux_aarch64 | linux_arm | linux_mips | linux_ppc64le | linux_riscv64,
-     "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
-    {"misaligned", linux_s390x, "PROGRAM_ERROR", "unhandled signal"},
-    // Only x86 user code can single-step itself.
-    {"single_step", on_x86, "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
-    {"breakpoint", everywhere, "PROGRAM_ERROR", "unhandled signal"},
-    {"illegal_instruction", everywhere, "PROGRAM_ERROR", "unhandled signal"},
-    // A privileged instruction in user mode: a general protection fault,
-    // which Linux reports as SIGSEGV, on x86; its own code on Windows, on
-    // POWER and on IBM Z; an undefined instruction elsewhere.
-    {"privileged_instruction", linux_x86_64 | linux_i386, "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
-    {"privileged_instruction", windows_x86_64 | linux_ppc64le | linux_s390x, "PROGRAM_ERROR",
-     "EXCEPTION_PRIV_INSTRUCTION"},
-    {"privileged_instruction", linux_aarch64 | linux_arm | linux_mips | linux_riscv64, "PROGRAM_ERROR",
-     "unhandled signal"},
+    {"null_read", "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
+    {"guarded_read", "STORAGE_ERROR", "stack overflow (or erroneous memory access)"},
+    {"stack_overflow", "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
+    {"divide_by_zero", "CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    {"integer_overflow", "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
+    // An address the kernel reports without it (MIPS: an address error).
+    {"kernel_address_read", "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
+    {"misaligned", "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
+    // A misaligned interlocked update refused as an invalid operand, SIGILL.
+    {"misaligned:invalid_operand", "PROGRAM_ERROR", "unhandled signal"},
+    {"single_step", "PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP"},
+    {"breakpoint", "PROGRAM_ERROR", "unhandled signal"},
+    {"illegal_instruction", "PROGRAM_ERROR", "unhandled signal"},
+    // A privileged instruction in user mode: its own code where the
+    // processor has one; a general protection fault, which Linux reports as
+    // SIGSEGV; an undefined instruction.
+    {"privileged_instruction", "PROGRAM_ERROR", "EXCEPTION_PRIV_INSTRUCTION"},
+    {"privileged_instruction:protection_fault", "PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION"},
+    {"privileged_instruction:undefined", "PROGRAM_ERROR", "unhandled signal"},
     // No instruction commits these in 64-bit mode, only the dispatcher
     // raises them, or Wine does not deliver them: raised as software
     // exceptions with their code, they take the same way through the
     // handler.
-    {"raise_stack_overflow", windows_x86_64, "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
-    {"raise_int_overflow", windows_x86_64, "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
-    {"raise_array_bounds_exceeded", windows_x86_64, "CONSTRAINT_ERROR", "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
-    {"raise_datatype_misalignment", windows_x86_64, "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
-    {"raise_noncontinuable_exception", windows_x86_64, "PROGRAM_ERROR", "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
-    {"raise_invalid_disposition", windows_x86_64, "PROGRAM_ERROR", "EXCEPTION_INVALID_DISPOSITION"},
-    {"raise_in_page_error", windows_x86_64, "PROGRAM_ERROR", "unhandled signal"},
+    {"raise_stack_overflow", "STORAGE_ERROR", "EXCEPTION_STACK_OVERFLOW"},
+    {"raise_int_overflow", "CONSTRAINT_ERROR", "EXCEPTION_INT_OVERFLOW"},
+    {"raise_array_bounds_exceeded", "CONSTRAINT_ERROR", "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {"raise_datatype_misalignment", "CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {"raise_noncontinuable_exception", "PROGRAM_ERROR", "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+    {"raise_invalid_disposition", "PROGRAM_ERROR", "EXCEPTION_INVALID_DISPOSITION"},
+    {"raise_in_page_error", "PROGRAM_ERROR", "unhandled signal"},
 };
+
+// What every machine of a platform commits; each Linux architecture adds
+// its own (the column faults of cmake/architectures.tsv).
+struct platform_faults {
+  std::string_view platform;
+  std::vector<std::string_view> faults;
+};
+
+const std::vector<platform_faults>& platforms() {
+  static const std::vector<platform_faults> all = {
+      {"linux", {"null_read", "guarded_read", "stack_overflow", "breakpoint", "illegal_instruction"}},
+      // Wine ends a thread whose stack overflows when the exception frame
+      // does not fit on the last page, and clears the alignment-check flag
+      // and retries the load: those two are raised.
+      {"windows",
+       {"null_read", "guarded_read", "divide_by_zero", "single_step", "breakpoint", "illegal_instruction",
+        "privileged_instruction", "raise_stack_overflow", "raise_int_overflow", "raise_array_bounds_exceeded",
+        "raise_datatype_misalignment", "raise_noncontinuable_exception", "raise_invalid_disposition",
+        "raise_in_page_error"}},
+  };
+  return all;
+}
+
+const platform_faults* platform_of(std::string_view platform) {
+  for (const auto& p : platforms()) {
+    if (p.platform == platform) return &p;
+  }
+  return nullptr;
+}
+
+// The platform's faults and the machine's, "-" or words split by "|".
+std::vector<std::string_view> faults_of(std::string_view platform, std::string_view machine_faults) {
+  std::vector<std::string_view> keys;
+  if (const auto* p = platform_of(platform)) keys = p->faults;
+  if (machine_faults == "-") return keys;
+  while (!machine_faults.empty()) {
+    const auto bar = machine_faults.find('|');
+    keys.push_back(machine_faults.substr(0, bar));
+    machine_faults = bar == std::string_view::npos ? "" : machine_faults.substr(bar + 1);
+  }
+  return keys;
+}
+
+bool listed(const std::vector<std::string_view>& keys, std::string_view key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
 
 }  // namespace
 
-bool known_platform(std::string_view platform) { return platform_bit(platform) != 0; }
+std::vector<std::string> fault_list_problems(std::string_view platform, std::string_view machine_faults) {
+  std::vector<std::string> problems;
+  if (platform_of(platform) == nullptr) problems.push_back("no platform called " + std::string(platform));
+  std::vector<std::string_view> faults;
+  for (const auto key : faults_of(platform, machine_faults)) {
+    const auto* row = std::find_if(std::begin(fault_rows), std::end(fault_rows),
+                                   [&](const fault_row& r) { return r.key == key; });
+    if (row == std::end(fault_rows)) {
+      problems.push_back("no fault row called " + std::string(key));
+    } else if (listed(faults, row->fault())) {
+      problems.push_back(std::string(row->fault()) + " listed twice");
+    } else {
+      faults.push_back(row->fault());
+    }
+  }
+  return problems;
+}
 
-std::vector<e2e_case> processor_fault_cases(std::string_view platform) {
+std::vector<e2e_case> processor_fault_cases(std::string_view platform, std::string_view machine_faults) {
+  const auto keys = faults_of(platform, machine_faults);
   std::vector<e2e_case> cases;
   for (const auto& row : fault_rows) {
-    if ((row.platforms & platform_bit(platform)) == 0) continue;
+    if (!listed(keys, row.key)) continue;
     // The fault strikes when the first cell is asked for.
-    e2e_case c = run_of(row.fault, complete_input, expected_output({}), report(row.name, row.message), 1);
+    e2e_case c = run_of(std::string(row.fault()), complete_input, expected_output({}),
+                        report(row.name, row.message), 1);
     c.probe = true;
-    c.run.env = {std::string("VELMORICK_PROBE_FAULT=") + row.fault};
+    c.run.env = {"VELMORICK_PROBE_FAULT=" + std::string(row.fault())};
     cases.push_back(c);
   }
   return cases;
@@ -354,11 +377,11 @@ std::vector<hostile_process> hostile_processes() {
 
 }  // namespace
 
-std::vector<e2e_case> hostile_process_cases(std::string_view platform) {
+std::vector<e2e_case> hostile_process_cases(std::string_view platform, std::string_view machine_faults) {
   std::vector<e2e_case> cases;
-  if ((platform_bit(platform) & on_linux) == 0) return cases;
+  if (platform != "linux") return cases;
   for (const hostile_process& process : hostile_processes()) {
-    for (const e2e_case& plain : processor_fault_cases(platform)) {
+    for (const e2e_case& plain : processor_fault_cases(platform, machine_faults)) {
       e2e_case c = plain;
       c.name += std::string("_") + process.name;
       c.run.hostile = process.conditions;

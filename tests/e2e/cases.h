@@ -26,16 +26,19 @@ std::vector<e2e_case> failed_run_cases();
 std::vector<e2e_case> stream_failure_cases();
 std::vector<e2e_case> heap_exhaustion_cases();
 
-// The processor faults the probe commits on the platform, each with the
-// report the fault table gives it; empty for a platform the table does not
-// know.
-std::vector<e2e_case> processor_fault_cases(std::string_view platform);
-bool known_platform(std::string_view platform);
+// The processor faults the probe commits on the platform (linux, windows):
+// those every machine of the platform commits and the machine's own
+// (words split by "|", "-" for none), each with the report the fault
+// table gives it.
+std::vector<e2e_case> processor_fault_cases(std::string_view platform, std::string_view machine_faults);
+// What is wrong with the platform and the machine's faults: a name that no
+// row of the cases has, a fault listed twice. Empty when nothing is.
+std::vector<std::string> fault_list_problems(std::string_view platform, std::string_view machine_faults);
 
 // The same faults in processes that are not plain: system calls refused
 // by a seccomp filter, no free descriptor, the fault signals blocked or
 // ignored by the parent. Each gives the plain run's report; empty for a
 // platform other than Linux.
-std::vector<e2e_case> hostile_process_cases(std::string_view platform);
+std::vector<e2e_case> hostile_process_cases(std::string_view platform, std::string_view machine_faults);
 
 }  // namespace velmorick::e2e

@@ -8,6 +8,7 @@
 #include <climits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,18 @@ INSTANTIATE_TEST_SUITE_P(heap_exhaustion, target_run, ::testing::ValuesIn(heap_e
 // The sanitizers catch these faults themselves, before the program's own
 // handler sees them; these cases run in the plain builds only.
 INSTANTIATE_TEST_SUITE_P(processor_fault, target_run,
-                         ::testing::ValuesIn(processor_fault_cases(the_target().platform)), case_name);
+                         ::testing::ValuesIn(processor_fault_cases(the_target().platform,
+                                                                   the_target().faults)),
+                         case_name);
 INSTANTIATE_TEST_SUITE_P(hostile_process, target_run,
-                         ::testing::ValuesIn(hostile_process_cases(the_target().platform)), case_name);
+                         ::testing::ValuesIn(hostile_process_cases(the_target().platform,
+                                                                   the_target().faults)),
+                         case_name);
 #endif
 
-TEST(target, is_a_platform_of_the_fault_table) { EXPECT_TRUE(known_platform(the_target().platform)); }
+TEST(target, lists_only_faults_of_the_cases) {
+  EXPECT_EQ(fault_list_problems(the_target().platform, the_target().faults), std::vector<std::string>{});
+}
 
 TEST(expected_output, is_the_golden_run_for_its_values) {
   EXPECT_EQ(expected_output({5, 3, 9, 3, -2, 7, 0}), golden_run);

@@ -5,8 +5,8 @@
 namespace velmorick::e2e {
 
 const target& the_target() {
-  static const target configured{VELMORICK_PROGRAM, VELMORICK_PROBE, VELMORICK_LAUNCHER, VELMORICK_CRLF != 0,
-                                 VELMORICK_PLATFORM};
+  static const target configured{VELMORICK_PROGRAM,   VELMORICK_PROBE,    VELMORICK_LAUNCHER,
+                                 VELMORICK_CRLF != 0, VELMORICK_PLATFORM, VELMORICK_FAULTS};
   return configured;
 }
 

@@ -10,14 +10,16 @@ namespace velmorick::e2e {
 // The program under test, as the build configured it: the program and the
 // probe, the command that starts them (none for a program of this machine,
 // an emulator or Wine for a cross build), how its text mode ends lines and
-// the platform it was built for (linux_x86_64, linux_aarch64,
-// windows_x86_64).
+// the platform it was built for (linux, windows) with the faults its
+// machine commits beyond the platform's (a Linux architecture's column
+// faults in cmake/architectures.tsv).
 struct target {
   std::string program;
   std::string probe;
   std::string launcher;
   bool crlf = false;
   std::string platform;
+  std::string faults;
 };
 
 const target& the_target();

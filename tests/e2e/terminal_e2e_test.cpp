@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -61,6 +62,38 @@ TEST(terminal, each_prompt_is_shown_before_the_program_waits) {
   EXPECT_EQ(screen, expected);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// At a terminal the end-of-file key ends the input once and for all: the
+// key that ends a field typed without a line end is the end of input, and
+// the next prompt's read does not wait for more.
+TEST(terminal, the_end_of_input_stays_ended) {
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    ::execv(program.c_str(), argv);
+    ::_exit(127);
+  }
+  termios modes{};
+  ASSERT_EQ(::tcgetattr(master, &modes), 0);
+  const std::string prompt = "Enter the value you wish to add to the list. \r\n";
+  std::string screen;
+  ASSERT_TRUE(wait_for(master, screen, prompt, 1)) << screen;
+  // The first key hands over the 5, the second the end of input.
+  const std::string typed = {'5', static_cast<char>(modes.c_cc[VEOF]), static_cast<char>(modes.c_cc[VEOF])};
+  ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  const std::string report = "\r\nraised QEL.IO_EXCEPTIONS.END_ERROR : a-textio:409\r\n";
+  const bool ended = wait_for(master, screen, report, 1);
+  if (!ended) ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(master);
+  EXPECT_TRUE(ended) << "the second prompt waited for more input:\n" << screen;
+  EXPECT_NE(screen.find("          5\r\n" + prompt + report), std::string::npos) << screen;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

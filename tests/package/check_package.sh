@@ -122,8 +122,8 @@ check "unpacked manual page is gzip -9n of doc/velmorick.1" \
   gzipped_from "$tmp/root/usr/share/man/man1/velmorick.1.gz" "$root/doc/velmorick.1"
 check "unpacked manual page renders cleanly" renders_cleanly "$tmp/root/usr/share/man/man1/velmorick.1.gz"
 check "man velmorick finds the unpacked page" man_finds_the_page "$tmp/root/usr/share/man"
-check "changelog.gz is gzip -9n of packaging/debian/changelog" \
-  gzipped_from "$docs/changelog.gz" "$root/packaging/debian/changelog"
+check "changelog.gz is gzip -9n of debian/changelog" \
+  gzipped_from "$docs/changelog.gz" "$root/debian/changelog"
 changelog_names_the_version() {
   zcat "$docs/changelog.gz" | head -n 1 | tee /dev/stderr | grep -q "^velmorick (${version//./\\.}) "
 }

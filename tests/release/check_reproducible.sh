@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The release is reproducible: two `make release` runs of amd64 and the
-# architectures of RELEASE_CHECK_ARCHES (default armhf: an RPM, an archive
-# and a bill of materials whose names all differ from the Debian one), the
-# Windows zip and the source tarball, from two clones of HEAD in different
-# folders, one after the other, with another umask and time zone each, give
+# The release is reproducible, and its source tarball remakes it: two
+# `make release` runs of amd64 and the architectures of
+# RELEASE_CHECK_ARCHES (default armhf: an RPM, an archive and a bill of
+# materials whose names all differ from the Debian one), the Windows zip
+# and the source tarball, the first from a clone of HEAD, the second from
+# that release's source tarball unpacked elsewhere, where no git is to be
+# had, one after the other, with another umask and time zone each, give
 # the same SHA256SUMS. Each artifact's files are dated the release's date
 # and owned by 0/0, and no artifact holds the folder it was built in. When
 # the sums differ and diffoscope is installed, it shows the first
@@ -21,15 +23,27 @@ version="$(sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' "$root/CMake
 first="$tmp/first/velmorick"
 second="$tmp/elsewhere/a/longer/path/velmorick-second"
 
-release_in() {  # clone folder, umask, time zone
-  git clone -q "$root" "$1" && git -C "$1" checkout -q "$commit" || return 1
-  (cd "$1" && umask "$2" && TZ="$3" env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS \
+release_in() {  # source folder, umask, time zone, then PATH
+  (cd "$1" && umask "$2" && TZ="$3" PATH="$4" env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS \
     make release LINUX_ARCHES="$arches" JOBS="$jobs" >"$1.log" 2>&1) || { tail -n 30 "$1.log"; return 1; }
 }
-check "a release in $first (umask 022, UTC)" release_in "$first" 022 UTC0
+clone_release() {
+  git clone -q "$root" "$first" && git -C "$first" checkout -q "$commit" &&
+    release_in "$first" 022 UTC0 "$PATH"
+}
+check "a release in a clone, $first (umask 022, UTC)" clone_release
+# The second from the first's tarball, where a git command fails.
+tarball_release() {
+  mkdir -p "$(dirname "$second")" "$tmp/no-git" &&
+    printf '#!/bin/sh\necho "git $*: no git in an unpacked tarball" >&2\nexit 1\n' >"$tmp/no-git/git" &&
+    chmod +x "$tmp/no-git/git" &&
+    tar -xzf "$first/build/dist/velmorick-$version.tar.gz" -C "$(dirname "$second")" &&
+    mv "$(dirname "$second")/velmorick-$version" "$second" &&
+    [ ! -e "$second/.git" ] && release_in "$second" 077 Asia/Kathmandu "$tmp/no-git:$PATH"
+}
 # Another second at least, so that a date taken from the clock would differ.
 sleep 2
-check "a release in $second (umask 077, UTC+05:45)" release_in "$second" 077 Asia/Kathmandu
+check "a release from its unpacked source tarball, without git, $second (umask 077, UTC+05:45)" tarball_release
 
 # The release's files by the table's names: for each architecture its
 # .deb, its archive and bill of materials, and its RPM where RPM names it;
@@ -45,6 +59,7 @@ expected_artifacts() {
     processor="$("$root/tools/architectures" get "$arch" archive)"
     rpm="$("$root/tools/architectures" get "$arch" rpm)"
     echo "velmorick_V_$arch.deb"
+    echo "velmorick_V_$arch.buildinfo"
     echo "velmorick-V-$processor-linux.tar.gz"
     echo "velmorick-V-$processor-linux.spdx.json"
     [ "$rpm" = - ] || echo "velmorick-V-1.$rpm.rpm"
@@ -55,7 +70,7 @@ artifacts_are() {
   (cd "$first/build/dist" && LC_ALL=C ls) | sed -E 's/[0-9]+\.[0-9]+\.[0-9]+/V/' | LC_ALL=C sort >"$tmp/got"
   expected_artifacts | LC_ALL=C sort -u | diff - "$tmp/got"
 }
-check "the release ($arches): each architecture's .deb, archive, RPM and bill of materials, the zip and its bill, the tarball, SHA256SUMS" artifacts_are
+check "the release ($arches): each architecture's .deb and .buildinfo, archive, RPM and bill of materials, the zip and its bill, the tarball, SHA256SUMS" artifacts_are
 check "SHA256SUMS verifies the release" sh -c "cd '$first/build/dist' && sha256sum --quiet -c SHA256SUMS"
 
 same_sums() {
@@ -75,6 +90,16 @@ same_sums() {
   return 1
 }
 check "both releases give the same SHA256SUMS" same_sums
+same_files() { diff <(cd "$first/build/dist" && LC_ALL=C ls) <(cd "$second/build/dist" && LC_ALL=C ls); }
+check "both releases hold the same files" same_files
+# A .buildinfo records its build, and so the time of it.
+buildinfo_differs_in_date_alone() {
+  local a
+  for a in "$first"/build/dist/*.buildinfo; do
+    diff <(grep -v '^Build-Date: ' "$a") <(grep -v '^Build-Date: ' "$second/build/dist/${a##*/}") || return 1
+  done
+}
+check "both releases' .buildinfo files differ in their Build-Date alone" buildinfo_differs_in_date_alone
 
 # Listings of every file: owner, date. tar and dpkg-deb name the owner
 # root/root or 0/0; zip keeps no owner (-X).

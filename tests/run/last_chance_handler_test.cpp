@@ -3,6 +3,8 @@
 #include "run/last_chance_handler.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <optional>
@@ -14,6 +16,7 @@
 #include "console/integer_reader.h"
 #include "console/text_output.h"
 #include "failure/exception_data.h"
+#include "failure/fault_handler.h"
 #include "failure/raise.h"
 #include "failure/runtime_state.h"
 #include "fake_stream.h"
@@ -137,6 +140,29 @@ TEST_F(failure_path, report_skips_carriage_returns) {
         last_chance_handler(make_occurrence(&program_error, "a\rb"));
       },
       ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "ab")));
+}
+
+// A fault signal that another process or thread sends, with a code below
+// zero, is no processor fault: the run ends as for any unnamed signal.
+TEST_F(failure_path, a_sent_fault_signal_is_no_processor_fault) {
+  using sender = void (*)(int);
+  const sender senders[] = {
+      [](int signo) { ::sigqueue(::getpid(), signo, sigval{0}); },
+      [](int signo) { ::syscall(SYS_tgkill, ::getpid(), ::gettid(), signo); },
+  };
+  for (const int signo : {SIGSEGV, SIGBUS, SIGFPE}) {
+    for (const sender send : senders) {
+      EXPECT_EXIT(
+          {
+            install_SEH_handler();
+            start();
+            send(signo);
+            std::_Exit(3);
+          },
+          ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "unhandled signal")))
+          << signo;
+    }
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "commit_fault.h"
+#include "platform/x86_alignment_check.h"
 
 namespace velmorick::testing {
 
@@ -11,11 +12,9 @@ int load_word(const void* address) {
 }
 
 // divide_by_zero, misaligned, breakpoint, single_step, illegal_instruction,
-// privileged_instruction. The flags are changed through the compiler's
-// builtins, which it knows to push and pop.
+// privileged_instruction.
 void commit_machine_fault(std::string_view name) {
-  constexpr unsigned long long alignment_check = 1ULL << 18;
-  constexpr unsigned long long trap = 1ULL << 8;
+  constexpr x86_flags trap = x86_flags{1} << 8;
   volatile int zero = 0;
   alignas(8) static char buffer[16];
   if (name == "divide_by_zero") {
@@ -24,13 +23,13 @@ void commit_machine_fault(std::string_view name) {
     asm volatile("cltd\n\tidivl %1" : "+a"(quotient) : "r"(divisor) : "edx", "cc");
   } else if (name == "misaligned") {
     // With the alignment-check flag set, a misaligned load faults.
-    __builtin_ia32_writeeflags_u64(__builtin_ia32_readeflags_u64() | alignment_check);
+    write_x86_flags(read_x86_flags() | x86_alignment_check);
     load_word(buffer + 1);
   } else if (name == "breakpoint") {
     asm volatile("int3");
   } else if (name == "single_step") {
     // The trap comes after the instruction that follows the flag's write.
-    __builtin_ia32_writeeflags_u64(__builtin_ia32_readeflags_u64() | trap);
+    write_x86_flags(read_x86_flags() | trap);
     asm volatile("nop");
   } else if (name == "illegal_instruction") {
     asm volatile("ud2");

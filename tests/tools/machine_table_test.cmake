@@ -1,7 +1,10 @@
-# The table of architectures (cmake/architectures.tsv) as CMake reads it:
+# The table of architectures (cmake/architectures.tsv) as CMake reads it,
+# through tools/architectures:
 #   cmake -DWORK=<folder> -P tests/tools/machine_table_test.cmake
-# A refusal is seen in a child cmake, whose script is written in WORK; it
-# must stop with the supported list.
+# Every case is taken from the table itself, so that a new row needs no
+# change here. A refusal is seen in a child cmake, whose script is written
+# in WORK; it must stop with the supported list.
+cmake_minimum_required(VERSION 3.25)
 set(root ${CMAKE_CURRENT_LIST_DIR}/../..)
 if(NOT IS_DIRECTORY "${WORK}")
   message(FATAL_ERROR "WORK must name a folder for the child's script")
@@ -14,50 +17,37 @@ function(expect what actual expected)
   endif()
 endfunction()
 
-# Processor names as CMake reports them on such machines, pointer size,
-# machine.
-set(machines
-  "x86_64 8 x86_64" "AMD64 8 x86_64" "x86_64 4 i386" "i686 4 i386" "i386 4 i386"
-  "aarch64 8 aarch64" "armv7l 4 arm" "arm 4 arm" "mips 4 mips" "mips64 8 mips"
-  "ppc64le 8 ppc64le" "s390x 8 s390x" "riscv64 8 riscv64")
-foreach(row IN LISTS machines)
-  string(REPLACE " " ";" fields "${row}")
-  list(GET fields 0 processor)
-  list(GET fields 1 size)
-  list(GET fields 2 expected)
-  velmorick_machine(${processor} ${size} machine)
-  expect("machine of ${processor} with ${size}-byte pointers" "${machine}" "${expected}")
-endforeach()
+velmorick_ask_architectures(arches names)
+velmorick_ask_architectures(cross names cross)
+string(REPLACE " " ";" arches "${arches}")
+string(REPLACE " " ";" cross_list "${cross}")
 
-# Every row is whole, its machine has its files, and a cross build of it
-# picks that machine again.
-list(LENGTH velmorick_arch_header width)
-set(cross "")
-foreach(line IN LISTS velmorick_arch_lines)
-  string(REPLACE "\t" ";" fields "${line}")
-  list(LENGTH fields n)
-  expect("fields of '${line}'" "${n}" "${width}")
-  velmorick_arch_fields("${line}" row)
-  if(NOT EXISTS ${root}/src/platform/linux/machine_${row_machine}.cpp
-     OR NOT EXISTS ${root}/tests/support/commit_fault_${row_machine}.cpp)
-    message(SEND_ERROR "machine ${row_machine} of ${row_arch} lacks its fault handler or fault committer file")
+# Every processor name of a row, with the row's pointer size, picks a
+# machine of the same name as the row's (armel and armhf, mipsel and
+# mips64el share theirs; x86_64 with 4-byte pointers is i386); the machine
+# has its files; a cross build of the row picks that machine again.
+velmorick_ask_architectures(rows column arch processors pointer machine)
+foreach(row IN LISTS rows)
+  string(REPLACE "\t" ";" fields "${row}")
+  list(GET fields 0 arch)
+  list(GET fields 1 processors)
+  list(GET fields 2 pointer)
+  list(GET fields 3 expected)
+  string(REPLACE "|" ";" processors "${processors}")
+  foreach(processor IN LISTS processors)
+    velmorick_machine(${processor} ${pointer} machine)
+    expect("machine of ${processor} with ${pointer}-byte pointers (${arch})" "${machine}" "${expected}")
+  endforeach()
+  if(NOT EXISTS ${root}/src/platform/linux/machine_${expected}.cpp
+     OR NOT EXISTS ${root}/tests/support/commit_fault_${expected}.cpp)
+    message(SEND_ERROR "machine ${expected} of ${arch} lacks its fault handler or fault committer file")
   endif()
-  if(row_qemu STREQUAL "-")
-    continue()
+  if(arch IN_LIST cross_list)
+    velmorick_linux_arch(${arch} row)
+    velmorick_machine(${row_processor} ${row_pointer_size} machine)
+    expect("machine of ${arch}'s cross build" "${machine}" "${expected}")
   endif()
-  list(APPEND cross ${row_arch})
-  velmorick_linux_arch(${row_arch} arch)
-  expect("triplet of ${row_arch}" "${arch_triplet}" "${row_triplet}")
-  expect("emulator of ${row_arch}" "${arch_qemu}" "qemu-${row_qemu}")
-  velmorick_machine(${arch_processor} ${arch_pointer_size} machine)
-  expect("machine of ${row_arch}'s cross build" "${machine}" "${row_machine}")
 endforeach()
-
-# The Makefile and the install script read the same rows.
-execute_process(COMMAND ${root}/tools/architectures names cross OUTPUT_VARIABLE listed
-  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-list(JOIN cross " " cross)
-expect("tools/architectures names cross" "${listed}" "${cross}")
 
 # What is not in the table stops the configuration with the supported list.
 function(expect_refusal what call expected_text)
@@ -69,8 +59,34 @@ function(expect_refusal what call expected_text)
     message(SEND_ERROR "${what}: status ${status}, error '${err}'")
   endif()
 endfunction()
-expect_refusal("sparc64" "velmorick_machine(sparc64 8 m)"
-  "no fault handler for the processor sparc64 with 8-byte pointers; the supported processors are: .*i386.*riscv64")
-expect_refusal("32-bit aarch64" "velmorick_machine(aarch64 4 m)" "processor aarch64 with 4-byte pointers")
-expect_refusal("amd64 as a cross build" "velmorick_linux_arch(amd64 x)"
-  "VELMORICK_ARCH is 'amd64'; the Debian architectures of a cross build are: ${cross}")
+velmorick_ask_architectures(machines column machine)
+list(GET machines 0 first_machine)
+list(GET machines -1 last_machine)
+expect_refusal("a processor of no row" "velmorick_machine(no_such_processor 8 m)"
+  "no fault handler for the processor no_such_processor with 8-byte pointers; the supported processors are: .*\\(${first_machine}\\).*\\(${last_machine}\\)")
+# No row has 2-byte pointers.
+list(GET arches 0 first_arch)
+velmorick_ask_architectures(processors get ${first_arch} processors)
+string(REGEX REPLACE "\\|.*" "" processor "${processors}")
+expect_refusal("${processor} with 2-byte pointers" "velmorick_machine(${processor} 2 m)"
+  "processor ${processor} with 2-byte pointers")
+# This machine's own architecture is not cross-built.
+foreach(arch IN LISTS arches)
+  if(NOT arch IN_LIST cross_list)
+    expect_refusal("${arch} as a cross build" "velmorick_linux_arch(${arch} x)"
+      "VELMORICK_ARCH is '${arch}'; the Debian architectures of a cross build are: ${cross}")
+  endif()
+endforeach()
+
+# A row with a field too few or too many stops every reader of the table:
+# the reader and a doctored copy of the table, side by side as in the tree.
+file(MAKE_DIRECTORY ${WORK}/machine_table/tools ${WORK}/machine_table/cmake)
+file(COPY ${root}/tools/architectures DESTINATION ${WORK}/machine_table/tools)
+file(READ ${root}/cmake/architectures.tsv table)
+string(REGEX REPLACE "\n${first_arch}\t[^\t]*\t" "\n${first_arch}\t" short "${table}")
+file(WRITE ${WORK}/machine_table/cmake/architectures.tsv "${short}")
+execute_process(COMMAND ${WORK}/machine_table/tools/architectures names RESULT_VARIABLE status
+  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 2 OR NOT err MATCHES "the row of ${first_arch} has [0-9]+ fields, the header [0-9]+")
+  message(SEND_ERROR "a short row of ${first_arch}: status ${status}, output '${out}', error '${err}'")
+endif()

@@ -8,8 +8,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "failure/handler_shared.h"
 #include "failure/raise.h"
+#include "failure/runtime_state.h"
 #include "platform/linux/machine.h"
 
 // The handler does the whole failure path itself, from the signal frame:

@@ -5,7 +5,9 @@
 #include "failure/fault_handler.h"
 
 // What the POSIX fault handler needs of the processor it runs on. Each
-// architecture the program is built for has a file of its own with these.
+// machine of cmake/architectures.tsv has a file of its own,
+// machine_<machine>.cpp, with the stack pointer and whichever of the other
+// hooks it does not share: machine_defaults.cpp has the shared ones.
 
 namespace velmorick {
 

@@ -1,6 +1,7 @@
 #include <ucontext.h>
 
 #include "platform/linux/machine.h"
+#include "platform/x86_alignment_check.h"
 
 namespace velmorick {
 
@@ -9,18 +10,6 @@ std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
   return static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_ESP]);
 }
 
-// A misaligned access faults only while the flag is set. The compiler's
-// own flag builtins, as on x86-64.
-void clear_alignment_check() {
-  constexpr unsigned alignment_check = 1U << 18;
-  __builtin_ia32_writeeflags_u32(__builtin_ia32_readeflags_u32() & ~alignment_check);
-}
-
-// Every fault this processor commits comes with its own signal and code.
-bool read_unnamed_fault(int /*signo*/, int /*si_code*/, const void* /*signal_context*/,
-                        bool (* /*readable*/)(std::uintptr_t), fault_code& /*code*/,
-                        std::uintptr_t& /*address*/) {
-  return false;
-}
+void clear_alignment_check() { clear_x86_alignment_check(); }
 
 }  // namespace velmorick

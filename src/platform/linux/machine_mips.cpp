@@ -13,10 +13,6 @@ std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
   return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(signal_context)->uc_mcontext.gregs[29]);
 }
 
-// Misaligned accesses always fault here (the kernel may repair them); user
-// code has no flag for it, and the compiler aligns the failure path's own.
-void clear_alignment_check() {}
-
 // An address error arrives as SIGBUS with the kernel's code and no address.
 bool read_unnamed_fault(int signo, int si_code, const void* signal_context, bool (*readable)(std::uintptr_t),
                         fault_code& code, std::uintptr_t& address) {

@@ -9,15 +9,4 @@ std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
       static_cast<const ucontext_t*>(signal_context)->uc_mcontext.__gregs[REG_SP]);
 }
 
-// User code has no alignment-check flag here: only the atomic accesses,
-// which the failure path does not make, must be aligned.
-void clear_alignment_check() {}
-
-// Every fault this processor commits comes with its own signal and code.
-bool read_unnamed_fault(int /*signo*/, int /*si_code*/, const void* /*signal_context*/,
-                        bool (* /*readable*/)(std::uintptr_t), fault_code& /*code*/,
-                        std::uintptr_t& /*address*/) {
-  return false;
-}
-
 }  // namespace velmorick

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "failure/raise.h"
+#include "platform/x86_alignment_check.h"
 
 // Two ways in, one failure path. The frame of MinGW's start-up code resumes
 // three structured exceptions of the fault table (integer overflow, array
@@ -34,14 +35,6 @@ constexpr ULONG overflow_stack_reserve = 64 * 1024;
 
 volatile LONG handling_fault = 0;
 
-// A misaligned access faults only while the alignment-check flag is set;
-// the failure path copies bytes without caring for alignment. The
-// compiler's own flag builtins, which it knows to push and pop.
-void clear_alignment_check() {
-  constexpr unsigned long long alignment_check = 1ULL << 18;
-  __builtin_ia32_writeeflags_u64(__builtin_ia32_readeflags_u64() & ~alignment_check);
-}
-
 bool readable(DWORD protection) {
   if ((protection & (PAGE_GUARD | PAGE_NOACCESS)) != 0) return false;
   constexpr DWORD readable_protections = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
@@ -50,7 +43,7 @@ bool readable(DWORD protection) {
 }
 
 [[noreturn]] void SEH_error_handler(const EXCEPTION_RECORD& record) {
-  clear_alignment_check();
+  clear_x86_alignment_check();
   if (InterlockedExchange(&handling_fault, 1) != 0) std::_Exit(1);  // a fault on the failure path itself
   const fault_code code = classify_exception(record.ExceptionCode);
   // For an access violation the second parameter is the data address.

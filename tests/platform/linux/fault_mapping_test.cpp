@@ -68,6 +68,8 @@ TEST(signal_mapping, signals_and_codes) {
       {SIGTRAP, SI_KERNEL, false, fault_code::other},
       // Sent by another process: no processor fault at all.
       {SIGSEGV, SI_USER, true, fault_code::other},
+      {SIGSEGV, SI_QUEUE, false, fault_code::other},
+      {SIGSEGV, SI_TKILL, true, fault_code::other},
       {SIGFPE, SI_QUEUE, false, fault_code::other},
   };
   for (const auto& r : rows) {

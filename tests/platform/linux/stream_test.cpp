@@ -1,12 +1,20 @@
 #include "platform/linux/stream.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -33,8 +41,13 @@ TEST(linux_stream, text_mode_line_ends) {
     std::string raw;
     std::string delivered;
   } cases[] = {
-      {"12\r\n34\r\n", "12\n34\n"}, {"a\rb", "a\rb"}, {"a\r\r\nb", "a\r\nb"}, {"x\r", "x\r"},
+      {"12\r\n34\r\n", "12\n34\n"},
+      {"a\rb", "a\rb"},
+      {"a\r\r\nb", "a\r\nb"},
+      {"x\r", "x\r"},
       {"\n\r\n\n", "\n\n\n"},
+      {"5\r\t6", "5\r\t6"},
+      {std::string("\r\0\r\x01", 4), std::string("\r\0\r\x01", 4)},
   };
   for (const auto& c : cases) {
     const int fd = pipe_with(c.raw);
@@ -128,7 +141,7 @@ TEST(linux_stream, a_cr_at_the_end_of_a_read) {
     std::string delivered;
   } cases[] = {
       {{"1\r", "\n2"}, "1\n2"},       {{"1\r", "2"}, "1\r2"}, {{"1\r", "\r", "\n"}, "1\r\n"},
-      {{"\r", "\r", "\r"}, "\r\r\r"}, {{"1\r"}, "1\r"},
+      {{"\r", "\r", "\r"}, "\r\r\r"}, {{"1\r"}, "1\r"},       {{"1\r", "\t2"}, "1\r\t2"},
   };
   for (const auto& c : cases) {
     const int fd = socket_with(c.chunks);
@@ -172,6 +185,20 @@ TEST(linux_stream, one_byte_is_given_back_at_a_time_whichever_way) {
   ::close(fd);
 }
 
+TEST(linux_stream, every_byte_value_is_given_back) {
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+  const int fd = pipe_with(all);
+  ASSERT_GE(fd, 0);
+  linux_stream stream(fd);
+  for (int byte = 0; byte < 256; ++byte) {
+    ASSERT_EQ(stream.getc(), byte);
+    EXPECT_TRUE(stream.ungetc(byte)) << byte;
+    EXPECT_EQ(stream.getc(), byte);
+  }
+  ::close(fd);
+}
+
 TEST(linux_stream, a_pushed_back_byte_comes_before_the_ready_ones) {
   const int fd = pipe_with("abc");
   ASSERT_GE(fd, 0);
@@ -183,6 +210,127 @@ TEST(linux_stream, a_pushed_back_byte_comes_before_the_ready_ones) {
   EXPECT_FALSE(stream.ungetc(platform_stream::end_of_input));
   EXPECT_EQ(stream.getc(), 'c');
   ::close(fd);
+}
+
+// Whether the thread is asleep in the kernel (state S), waiting on
+// something; a thread that spins is never seen so.
+bool asleep(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && line.size() > end_of_name + 2 && line[end_of_name + 2] == 'S';
+}
+
+// Waits, a few seconds at most, until the thread is asleep.
+bool wait_until_asleep(pid_t thread) {
+  for (int i = 0; i < 5000; ++i) {
+    if (asleep(thread)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// A non-blocking input with nothing in it yet: the reader waits for its
+// bytes, asleep, and keeps each byte a read brings whatever errno held.
+TEST(linux_stream, a_non_blocking_input_waits_for_its_bytes) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  const pid_t reader = ::gettid();
+  bool waited = false;
+  std::thread writer([&] {
+    waited = wait_until_asleep(reader);
+    (void)!::write(fds[1], "12", 2);
+    waited = wait_until_asleep(reader) && waited;
+    ::close(fds[1]);
+  });
+  linux_stream stream(fds[0]);
+  std::string got;
+  int c = 0;
+  for (const int left_in_errno : {EAGAIN, EINTR, EAGAIN}) {
+    errno = left_in_errno;
+    if ((c = stream.getc()) < 0) break;
+    got += static_cast<char>(c);
+  }
+  if (c >= 0) c = stream.getc();
+  writer.join();
+  EXPECT_EQ(got, "12");
+  EXPECT_EQ(c, platform_stream::end_of_input);
+  ::close(fds[0]);
+  EXPECT_TRUE(waited) << "the reader spun instead of waiting";
+}
+
+std::atomic<bool> interrupted{false};
+extern "C" void note_interruption(int) { interrupted = true; }
+
+// A read interrupted by a signal before any byte came is made again.
+TEST(linux_stream, an_interrupted_read_is_made_again) {
+  struct sigaction action = {};
+  struct sigaction saved = {};
+  action.sa_handler = note_interruption;  // no SA_RESTART: the read fails with EINTR
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &saved), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t reader = ::gettid();
+  const pthread_t reader_thread = ::pthread_self();
+  interrupted = false;
+  std::thread writer([&] {
+    if (wait_until_asleep(reader)) ::pthread_kill(reader_thread, SIGUSR1);
+    while (!interrupted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)!::write(fds[1], "7", 1);
+    ::close(fds[1]);
+  });
+  linux_stream stream(fds[0]);
+  EXPECT_EQ(stream.getc(), '7');
+  EXPECT_EQ(stream.getc(), platform_stream::end_of_input);
+  writer.join();
+  ::close(fds[0]);
+  ::sigaction(SIGUSR1, &saved, nullptr);
+}
+
+// What a non-blocking output that is full when `write` starts receives:
+// the writer waits, asleep, until the pipe is read, and goes on from where
+// each partial write stopped.
+std::string written_through_a_full_pipe(const std::function<bool(linux_stream&)>& write, bool& waited) {
+  int fds[2];
+  if (::pipe(fds) != 0 || ::fcntl(fds[1], F_SETFL, O_NONBLOCK) != 0) return "no pipe";
+  std::string filled;
+  const std::string some(1024, 'f');
+  for (ssize_t n; (n = ::write(fds[1], some.data(), some.size())) > 0;) {
+    filled.append(some, 0, static_cast<std::size_t>(n));
+  }
+  if (errno != EAGAIN) return "not full";
+  const pid_t writer = ::gettid();
+  std::string got;
+  std::thread reader([&] {
+    waited = wait_until_asleep(writer);
+    char block[4096];
+    for (ssize_t n; (n = ::read(fds[0], block, sizeof block)) > 0;)
+      got.append(block, static_cast<std::size_t>(n));
+  });
+  linux_stream stream(fds[1]);
+  const bool whole = write(stream);
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  if (!whole) return "refused";
+  if (got.compare(0, filled.size(), filled) != 0) return "the filling changed";
+  return got.substr(filled.size());
+}
+
+TEST(linux_stream, a_full_non_blocking_output_is_waited_for) {
+  std::string block(200000, ' ');
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
+  bool waited = false;
+  EXPECT_EQ(written_through_a_full_pipe(
+                [&](linux_stream& s) { return s.write_block(block.data(), block.size()); }, waited),
+            block);
+  EXPECT_TRUE(waited) << "the writer spun instead of waiting";
+  waited = false;
+  EXPECT_EQ(written_through_a_full_pipe([](linux_stream& s) { return s.write_char('\n'); }, waited), "\n");
+  EXPECT_TRUE(waited) << "the writer spun instead of waiting";
 }
 
 TEST(linux_stream, failures) {

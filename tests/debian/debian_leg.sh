@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# A fresh machine of another Debian release, in a root of its own:
+#
+#   tests/debian/debian_leg.sh VERSION SUITE FOLDER
+#
+# FOLDER/root is that release as mmdebstrap makes it, with the three packages
+# the README's install command names (g++, cmake, make). It is kept between
+# runs; one made from another recipe, made more than a week ago, or never
+# finished (it is made beside, in root.new, and renamed when whole) is made
+# afresh. In a clean clone of HEAD inside it, as a new user would: `make run`
+# gives the complete run byte for byte; the install step installs what the
+# legs run there lack (a failed install has the next run start over);
+# `make check-release` and `make check-sanitize` pass; every leg's packages
+# of the install step resolve there, all at once (`apt-get install -s`; each
+# leg alone when that fails, to name it). The root is entered with chroot in a mount
+# namespace of its own, so that nothing stays mounted; this machine's own
+# apt and dpkg are never touched. Making and entering a root takes root.
+set -uo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: making and entering a Debian root needs root"
+  exit 0
+fi
+[ $# -eq 3 ] || { echo "usage: tests/debian/debian_leg.sh VERSION SUITE FOLDER" >&2; exit 2; }
+version="$1" suite="$2"
+mkdir -p "$3"
+folder="$(cd "$3" && pwd)"
+# shellcheck source=tests/support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
+
+rootfs="$folder/root"
+mirror="${VELMORICK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
+include="g++,cmake,make"
+recipe="suite $suite
+mirror $mirror
+variant apt
+include $include
+architecture $(dpkg --print-architecture)
+$(mmdebstrap --version)"
+stamp="$rootfs/.velmorick-recipe"
+jobs="${JOBS:-2}"
+
+# One run at a time on a folder.
+exec 8>"$folder.lock"
+flock 8
+
+# Removes a root; --one-file-system keeps away from anything mounted in it.
+remove() { [ ! -e "$1" ] || rm -rf --one-file-system "$1"; }
+
+make_root() {
+  remove "$folder/root.new"
+  remove "$rootfs"
+  # mmdebstrap's own mounts go with its namespace, however it ends.
+  unshare --mount --propagation private \
+    mmdebstrap --mode=root --variant=apt --skip=cleanup/apt/lists --include="$include" \
+    "$suite" "$folder/root.new" "$mirror" >"$folder/mmdebstrap.log" 2>&1 ||
+    { tail -n 20 "$folder/mmdebstrap.log"; return 1; }
+  printf '%s\n' "$recipe" >"$folder/root.new/.velmorick-recipe" &&
+    mv "$folder/root.new" "$rootfs"
+}
+
+# Runs a command in the clone inside the root, with a user's plain
+# environment: /dev, /proc, /sys and a fresh /tmp are mounted for it alone.
+in_root() {
+  cp /etc/resolv.conf "$rootfs/etc/resolv.conf"
+  unshare --mount --propagation private --pid --fork sh -c '
+    r="$1"; shift
+    mount --rbind /dev "$r/dev" && mount -t proc proc "$r/proc" &&
+      mount -t sysfs sysfs "$r/sys" && mount -t tmpfs tmpfs "$r/tmp" || exit 99
+    exec chroot "$r" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/root \
+      LANG=C.UTF-8 JOBS="$0" sh -c "cd /work/velmorick && exec \"\$@\"" sh "$@"' \
+    "$jobs" "$rootfs" "$@"
+}
+
+# The step, then how long it took.
+timed() {
+  local started=$SECONDS
+  check "$@"
+  echo "  ($((SECONDS - started)) s)"
+}
+
+whole_root() {
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ] && [ -n "$(find "$stamp" -mtime -7)" ]
+}
+if whole_root; then
+  echo "ok: the Debian $version root of $(date -u -r "$stamp" +%F) is kept"
+else
+  timed "a Debian $version ($suite) root made afresh" make_root
+  whole_root || { tally "Debian $version"; exit 1; }
+fi
+
+remove "$rootfs/work"
+mkdir "$rootfs/work"
+git clone -q "$root" "$rootfs/work/velmorick"
+
+release_found() {
+  in_root tools/install-packages --list build >"$tmp/list" &&
+    grep -qx "# Debian GNU/Linux $version ($suite)" "$tmp/list" || { cat "$tmp/list"; return 1; }
+}
+check "the install step finds Debian $version ($suite)" release_found
+
+cp "$tmp/complete.out" "$tmp/make_run.out"
+cp "$tmp/complete.in" "$tmp/make_run.in"
+{ echo "Building build/release/src/velmorick"; cat "$tmp/complete.err"; } >"$tmp/make_run.err"
+timed "make run: the complete run byte for byte" \
+  gives_run make_run 0 in_root make run
+
+# The legs run here install what they lack, into the root. A failed install
+# leaves it as no new machine is: the next run starts over.
+installs() {
+  in_root tools/install-packages build tests sanitize || { rm -f "$stamp"; return 1; }
+}
+timed "the install step of the legs run here" installs
+timed "make check-release: the checked Release build and its tests" in_root make --no-print-directory check-release
+timed "make check-sanitize: the sanitized build and its tests" in_root make --no-print-directory check-sanitize
+
+# Every leg of the install step, as apt would install it here: all of them
+# at once, as CI installs them, and, if that fails, each leg alone, to name
+# the legs that fail.
+simulated() {
+  in_root sh -c '
+    tools/install-packages --list >/tmp/legs || { cat /tmp/legs; exit 1; }
+    apt-get install -s -q $(sed -n "s/^[^#][^:]*://p" /tmp/legs) >/tmp/apt.out 2>&1 && exit 0
+    grep "^E:" /tmp/apt.out
+    sed -n "s/^\([^#][^:]*\):/\1/p" /tmp/legs | while read -r leg packages; do
+      apt-get install -s -q $packages >/tmp/apt.out 2>&1 ||
+        echo "leg $leg: $(grep "^E:" /tmp/apt.out | paste -sd " ")"
+    done
+    exit 1'
+}
+timed "every leg's packages resolve on Debian $version" simulated
+
+remove "$rootfs/work"
+tally "Debian $version"

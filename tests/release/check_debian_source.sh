@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The Debian source package, built as a Debian builder builds it: in a
+# clean Debian 12 root that holds only build-essential and the package's
+# Build-Depends (made with mmdebstrap, kept in build/debian-root/ under a
+# name that changes with them), offline, from the unpacked source tarball.
+#   - dpkg-buildpackage makes the source package, the .deb, the .buildinfo
+#     and the .changes, its tests run (GoogleTest from Debian's package);
+#   - with the nocheck profile and without googletest, the .deb is built
+#     again, no test is built or run, and it is the same .deb;
+#   - lintian (pedantic, info tags too) has nothing to say of the .changes,
+#     the source package or the .deb, beyond their overrides;
+#   - autopkgtest (debian/tests, its chroot server, offline) passes against
+#     the .deb installed in a fresh copy of the same root.
+# This machine's apt and dpkg are not touched. A root whose making stopped
+# half-way is never used: it is made under another name and renamed when
+# whole.
+#   tests/release/check_debian_source.sh
+# shellcheck source=tests/support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
+jobs="${JOBS:-$(nproc)}"
+for tool in mmdebstrap lintian autopkgtest dpkg-source unshare; do
+  command -v "$tool" >/dev/null || {
+    echo "check-debian-source needs $tool (tools/install-packages release)" >&2
+    exit 1
+  }
+done
+suite=bookworm
+version="$(sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' "$root/CMakeLists.txt")"
+arch="$(dpkg --print-architecture)"
+
+# The root: build-essential (mmdebstrap's buildd variant) and Build-Depends,
+# installed by apt as a builder's tools install them.
+build_depends="$(sed -n '/^Build-Depends:/,/^[^ ]/p' "$root/debian/control" | sed -e 's/^Build-Depends://' -e '/^[A-Z]/d' |
+  tr '\n' ' ' | sed -E 's/ +/ /g; s/^ //; s/ $//')"
+cache="$root/build/debian-root"
+root_tar="$cache/$suite-$arch-$(printf '%s' "$build_depends" | sha256sum | cut -c 1-16).tar"
+make_root() {
+  mkdir -p "$cache"
+  # What a stopped making left, and roots of other Build-Depends.
+  rm -rf --one-file-system "$cache"/*.part
+  [ -f "$root_tar" ] && return 0
+  rm -rf --one-file-system "$cache"/*.tar
+  # The host's own list of Debian's archive, as its apt reaches it, else
+  # mmdebstrap's default mirror.
+  local sources=/etc/apt/sources.list.d/debian.sources mirror=-
+  [ -f "$sources" ] || sources=/etc/apt/sources.list
+  [ -f "$sources" ] || { sources=/dev/null mirror=; }
+  mmdebstrap --mode=root --format=tar --variant=buildd --aptopt='Acquire::Retries "3"' \
+    --customize-hook="chroot \"\$1\" apt-get satisfy -y --no-install-recommends '$build_depends'" \
+    "$suite" "$root_tar.part" $mirror <"$sources" >"$cache/mmdebstrap.log" 2>&1 ||
+    { tail -n 20 "$cache/mmdebstrap.log"; return 1; }
+  mv "$root_tar.part" "$root_tar"
+}
+check "a clean $suite root with build-essential and the Build-Depends ($build_depends)" make_root
+
+# Runs a command as root inside the unpacked root, with no network: its
+# own mount namespace, /proc and /dev.
+chroot_dir="$tmp/root"
+in_root() {
+  unshare --mount --pid --fork --net --uts sh -c '
+    set -e
+    mount -t proc proc "$0/proc"
+    mount --rbind /dev "$0/dev"
+    exec chroot "$0" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 "$@"' "$chroot_dir" "$@"
+}
+unpack_root() {
+  mkdir "$chroot_dir" && tar -xf "$root_tar" -C "$chroot_dir" &&
+    "$root/packaging/source-tarball" "$version" "$chroot_dir/build" >/dev/null &&
+    tar -xzf "$chroot_dir/build/velmorick-$version.tar.gz" -C "$chroot_dir/build"
+}
+check "the root unpacked, the source tarball unpacked in it" unpack_root
+
+full_build() {
+  in_root sh -c "cd /build/velmorick-$version && DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc" \
+    >"$tmp/build.log" 2>&1 || { tail -n 40 "$tmp/build.log"; return 1; }
+  grep -E '^100% tests passed' "$tmp/build.log"
+}
+check "dpkg-buildpackage -us -uc offline: the source package and the .deb, the tests run and passed" full_build
+
+out="$chroot_dir/build"
+changes="$out/velmorick_${version}_$arch.changes"
+deb="$out/velmorick_${version}_$arch.deb"
+made_all() {
+  local file
+  for file in "velmorick_$version.dsc" "velmorick_$version.tar.xz" "velmorick_${version}_$arch.buildinfo" \
+    "velmorick_${version}_$arch.changes" "velmorick_${version}_$arch.deb"; do
+    [ -s "$out/$file" ] || { echo "no $file"; ls "$out"; return 1; }
+  done
+}
+check "the build wrote the .dsc, the source tarball, the .deb, the .buildinfo and the .changes" made_all
+static_built_using() {
+  dpkg-deb -f "$deb" Static-Built-Using | grep -E '^gcc-[0-9]+ \(= [^)]+\), glibc \(= [^)]+\)$'
+}
+check "the .deb names the C library and the C++ runtime it links in Static-Built-Using" static_built_using
+
+lintian_clean() {  # lintian's tags, overridden ones left out: none
+  lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
+    "$changes" "$out/velmorick_$version.dsc" >"$tmp/lintian.out" 2>&1
+  local status=$?
+  grep -v -e '^N: ' -e 'running with root privileges' "$tmp/lintian.out" | grep . && return 1
+  return "$status"
+}
+check "lintian --pedantic: no tag on the .changes, the source package or the .deb" lintian_clean
+
+nocheck_build() {
+  cp "$deb" "$tmp/full.deb" &&
+    in_root dpkg --purge googletest >/dev/null &&
+    in_root sh -c "cd /build/velmorick-$version && DEB_BUILD_OPTIONS='nocheck parallel=$jobs' dpkg-buildpackage -us -uc -b -Pnocheck" \
+      >"$tmp/nocheck.log" 2>&1 || { tail -n 40 "$tmp/nocheck.log"; return 1; }
+  ! grep -E 'tests passed|gtest' "$tmp/nocheck.log" || return 1
+  cmp "$tmp/full.deb" "$deb"
+}
+check "the nocheck profile: built without googletest, no test built or run, the same .deb" nocheck_build
+
+autopkgtest_passes() {  # in a fresh copy of the root, through autopkgtest's chroot server, offline
+  local testbed="$tmp/testbed"
+  mkdir "$testbed" && tar -xf "$root_tar" -C "$testbed" && cp "$deb" "$testbed/tmp/" &&
+    chroot "$testbed" dpkg -i "/tmp/${deb##*/}" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; return 1; }
+  unshare --mount --net sh -c '
+    set -e
+    mount -t proc proc "$0/proc"
+    mount --rbind /dev "$0/dev"
+    exec autopkgtest --no-built-binaries --output-dir "$1/autopkgtest" "$2" -- chroot "$0"' \
+    "$testbed" "$tmp" "$out/velmorick-$version" >"$tmp/autopkgtest.log" 2>&1 ||
+    { tail -n 30 "$tmp/autopkgtest.log"; return 1; }
+  grep -E '^complete-run +PASS' "$tmp/autopkgtest.log" && grep -E '^failing-run +PASS' "$tmp/autopkgtest.log"
+}
+check "autopkgtest: the complete run and the failing run pass against the installed .deb" autopkgtest_passes
+
+tally check-debian-source
