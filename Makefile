@@ -384,8 +384,6 @@ SOURCE_TARBALL := $(DIST)/velmorick-$(VERSION).tar.gz
 release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive-,$(RELEASE_ARCHES)) \
   $(addprefix release-rpm-,$(RPM_ARCHES)) $(addprefix release-sbom-,$(RELEASE_ARCHES) windows) \
   release-zip release-source
-	@cd $(DIST) && LC_ALL=C sha256sum -- $$(LC_ALL=C ls | grep -vx -e SHA256SUMS -e SHA256SUMS.asc -e '.*\.buildinfo') \
-	  >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS
 	@packaging/sign-sums $(DIST)
 	@echo "$(DIST):" && cat $(DIST)/SHA256SUMS
 
@@ -403,8 +401,11 @@ release-deb-%: release-source
 release-archive-%: release-deb-%
 	@made="$$(packaging/linux-archive $(DIST_BUILD)/$* $(DIST))" && echo "Building $$made"
 
-release-rpm-%: release-deb-%
-	@made="$$(packaging/rpm/build-rpm $(DIST_BUILD)/$* $(DIST))" && echo "Building $$made"
+# The RPMs are built from the source tarball by its spec; the .deb's build
+# names the architecture and its toolchain's strip.
+release-rpm-%: release-deb-% release-source
+	@made="$$(JOBS=$(JOBS) packaging/rpm/build-rpm $(SOURCE_TARBALL) $(DIST_BUILD)/$* $(DIST))" && \
+	  echo "$$made" | sed 's/^/Building /'
 
 release-sbom-%: release-deb-% release-source
 	@made="$$(packaging/sbom $(DIST_BUILD)/$* $(SOURCE_TARBALL) $(DIST))" && echo "Building $$made"

@@ -70,8 +70,15 @@ elseif(CMAKE_CROSSCOMPILING AND VELMORICK_ARCH)
 elseif(CMAKE_CROSSCOMPILING)
   message(FATAL_ERROR "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}: set VELMORICK_DEB_ARCHITECTURE")
 else()
-  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE architecture
-    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  # A machine without dpkg (an RPM distribution's builder) names none: its
+  # build installs the same files and has no use for the Debian package.
+  find_program(VELMORICK_DPKG dpkg)
+  if(VELMORICK_DPKG)
+    execute_process(COMMAND ${VELMORICK_DPKG} --print-architecture OUTPUT_VARIABLE architecture
+      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  else()
+    set(architecture unknown)
+  endif()
 endif()
 set(VELMORICK_DEB_ARCHITECTURE ${architecture} CACHE STRING "The Architecture field of the Debian package")
 

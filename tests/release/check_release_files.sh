@@ -5,18 +5,22 @@
 # - the binary archive: its name from the table of architectures, the one
 #   folder of the program, velmorick.1, LICENSE and README.md, each the same
 #   bytes as the .deb's program and the sources, and its program's runs;
-# - the RPMs, where the table names RPM's architecture: rpmlint over them
-#   all with the project's settings and filters gives no error and no
-#   warning, and every filter is needed; each one's metadata read back;
+# - the RPMs, where the table names RPM's architecture, and the source
+#   package: rpmlint over them all with the project's settings and filters
+#   gives no error and no warning (no-signature allowed in an unsigned
+#   release only), and every filter is needed; the source package holds
+#   the release's tarball and its spec; each one's metadata read back, the
+#   source package it names the release's;
 #   installed with rpm --root into a scratch root, its file list, rpm -V,
 #   the program's complete run and bad-input run byte for byte (under
 #   qemu-user for another architecture), the same program as the .deb's;
 #   erased again, nothing is left;
-# - the bill of materials of each program (the Windows one too): SPDX 2.3,
-#   dated SOURCE_DATE_EPOCH, every identifier defined once, naming the
-#   released program and the tarball by their SHA-256, and naming every
-#   static library that the program's link took a member from (the link's
-#   map, made afresh) with its Debian package and that package's version.
+# - the bill of materials of each program (the Windows one too), by
+#   check_sbom.py: SPDX 2.3's rules for every required field, dated
+#   SOURCE_DATE_EPOCH, naming the released program and the tarball by their
+#   SHA-256, and exactly the files and members that the program's link
+#   took (the link's map, made afresh), each in its Debian package at that
+#   package's version, with its upstream project and the toolchain.
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 # The release is checked against the sources it was made from, the tree's.
@@ -43,6 +47,23 @@ same_bytes() { cmp "$1" "$2"; }
 # is not this machine's (launcher, set for each architecture below).
 launched() { ${launcher:+"$launcher"} "$@"; }
 
+# A README as a package holds it: the sources' text, its links made plain
+# but for those whose target the folder holds (and web pages), and the one
+# line after the title that says where the pages are.
+readme_links_held() {  # README, the folder beside it
+  local target missing=0
+  while read -r target; do
+    case "$target" in *:*) continue ;; esac
+    [ -e "$2/${target%%#*}" ] || { echo "a link to $target, which $2 lacks"; missing=1; }
+  done < <(grep -o '\]([^) ]*)' "$1" | sed 's/^](//; s/)$//')
+  plain() { sed -E 's/\[([^]]+)\]\([^) ]+\)/\1/g' "$1"; }
+  plain "$1" >"$tmp/readme.plain"
+  if sed -n 3p "$tmp/readme.plain" | grep -q '^The pages named here under doc/'; then
+    sed -i '3,5d' "$tmp/readme.plain"
+  fi
+  diff <(plain "$tree/README.md") "$tmp/readme.plain" && [ "$missing" -eq 0 ]
+}
+
 # The archive's folder holds exactly the four files.
 listing_is() {  # archive, folder name
   tar -tzf "$1" | LC_ALL=C sort >"$tmp/listing"
@@ -58,8 +79,9 @@ check_archive() {  # Debian architecture, unpacked .deb
   mkdir -p "$tmp/archive-$arch" && tar -xzf "$dist/$name.tar.gz" -C "$tmp/archive-$arch"
   check "$arch: the archive's program is the .deb's" same_bytes "$deb_root/usr/bin/velmorick" "$folder/velmorick"
   check "$arch: the archive's velmorick.1 is doc/velmorick.1" same_bytes "$tree/doc/velmorick.1" "$folder/velmorick.1"
-  check "$arch: the archive's LICENSE and README.md are the sources'" \
-    sh -c "cmp '$tree/LICENSE' '$folder/LICENSE' && cmp '$tree/README.md' '$folder/README.md'"
+  check "$arch: the archive's LICENSE is the sources'" cmp "$tree/LICENSE" "$folder/LICENSE"
+  check "$arch: the archive's README.md is the sources', linking only to what the folder holds" \
+    readme_links_held "$folder/README.md" "$folder"
   check "$arch: the archive's program gives the complete run" complete_run launched "$folder/velmorick"
   check "$arch: the archive's program reports bad input" bad_input_run launched "$folder/velmorick"
 }
@@ -68,8 +90,21 @@ check_archive() {  # Debian architecture, unpacked .deb
 
 # rpmlint over every RPM of the release at once: a filter that none of
 # them needs is an error (unused-rpmlintrc-filter).
+# A release made without a key has unsigned packages, and only then is
+# no-signature expected; a signed one's packages are checked against its
+# key, imported into an rpm database of the check's own (through HOME's
+# .rpmmacros, which rpmlint's rpm reads).
 rpmlint_passes() {  # the packages: no error, no warning, every filter in use
-  rpmlint -c "$tree/packaging/rpm/rpmlint.toml" -r "$tree/packaging/rpm/rpmlintrc" "$@" >"$tmp/rpmlint.out" 2>&1
+  local home="$tmp/rpmlint-home"
+  mkdir -p "$home/rpmdb"
+  printf '%%_dbpath %s\n' "$home/rpmdb" >"$home/.rpmmacros"
+  cp "$tree/packaging/rpm/rpmlintrc" "$tmp/rpmlintrc"
+  if [ -f "$dist/release-key.asc" ]; then
+    HOME="$home" rpm --import "$dist/release-key.asc" || return 1
+  else
+    echo 'addFilter(r"velmorick\S+: E: no-signature")' >>"$tmp/rpmlintrc"
+  fi
+  HOME="$home" rpmlint -c "$tree/packaging/rpm/rpmlint.toml" -r "$tmp/rpmlintrc" "$@" >"$tmp/rpmlint.out" 2>&1
   local status=$?
   cat "$tmp/rpmlint.out"
   [ "$status" -eq 0 ] && grep -q ' 0 errors, 0 warnings' "$tmp/rpmlint.out"
@@ -116,6 +151,8 @@ check_rpm() {  # Debian architecture, unpacked .deb
   check "$arch: its name, version, release, architecture, licence, build time, host and summary" \
     metadata_is "$package" "$arch" "$rpm_arch"
   check "$arch: it needs nothing but rpm's own features" needs_only_rpm "$package"
+  check "$arch: it was built from velmorick-$version-1.src.rpm, which the release holds" \
+    sh -c "[ \"\$(rpm -qp --qf '%{SOURCERPM}' '$package')\" = velmorick-$version-1.src.rpm ] && test -f '$dist/velmorick-$version-1.src.rpm'"
   check "$arch: every file of root:root, dated the release's date" every_file_dated_the_release "$package"
   # rpm installs another architecture's package only when told that the
   # machine's is not to be compared (--ignorearch); nothing else is waived.
@@ -129,19 +166,30 @@ check_rpm() {  # Debian architecture, unpacked .deb
   check "$arch: the installed program is the .deb's" same_bytes "$deb_root/usr/bin/velmorick" "$scratch/usr/bin/velmorick"
   check "$arch: the installed manual page is the .deb's" \
     same_bytes "$deb_root/usr/share/man/man1/velmorick.1.gz" "$scratch/usr/share/man/man1/velmorick.1.gz"
-  check "$arch: the installed LICENSE and README.md are the sources'" \
-    sh -c "cmp '$tree/LICENSE' '$scratch/usr/share/licenses/velmorick/LICENSE' &&
-      cmp '$tree/README.md' '$scratch/usr/share/doc/velmorick/README.md'"
+  check "$arch: the installed LICENSE is the sources'" cmp "$tree/LICENSE" "$scratch/usr/share/licenses/velmorick/LICENSE"
+  check "$arch: the installed README.md is the sources', linking only to what its folder holds" \
+    readme_links_held "$scratch/usr/share/doc/velmorick/README.md" "$scratch/usr/share/doc/velmorick"
   check "$arch: the installed program gives the complete run" complete_run launched "$scratch/usr/bin/velmorick"
   check "$arch: the installed program reports bad input" bad_input_run launched "$scratch/usr/bin/velmorick"
   check "$arch: rpm -e erases every file it installed" erased_leaves_nothing "$scratch"
 }
 
+# The source package: the release's tarball and the spec in it, nothing else.
+source_rpm_holds_the_tarball() {
+  local srpm="$dist/velmorick-$version-1.src.rpm"
+  mkdir -p "$tmp/srpm" && (cd "$tmp/srpm" && rpm2cpio "$srpm" | cpio -id --quiet) || return 1
+  printf '%s\n' "velmorick-$version.tar.gz" velmorick.spec | diff - <(cd "$tmp/srpm" && ls) &&
+    cmp "$tarball" "$tmp/srpm/velmorick-$version.tar.gz" &&
+    cmp "$tree/packaging/rpm/velmorick.spec" "$tmp/srpm/velmorick.spec"
+}
+
 # --- The bill of materials -----------------------------------------------------
 
-# Every static library that the link took a member from, from the link's
-# map: the link is made again to a scratch file, as the build made it.
-linked_archives() {  # build folder: one path a line, resolved
+# What the program's link took from outside the build, from the link's map:
+# the link is made again to a scratch file, as the build made it. One line
+# a member, resolved: "<archive> <member>" for each member taken from a
+# static library, "<object>" for each object file loaded whole.
+linked_files() {  # build folder
   local folder="$1/src" command line
   # The link is the file's last command; a Windows build's first ones
   # gather its objects into an archive again, each run on its own.
@@ -153,86 +201,57 @@ linked_archives() {  # build folder: one path a line, resolved
   command="${command/ -o velmorick / -o $tmp/mapped }"
   command="${command/--out-implib,libvelmorick.dll.a/--out-implib,$tmp/mapped.dll.a}"
   (cd "$folder" && TMPDIR="$tmp" eval "$command -Wl,-Map=$tmp/link.map") >&2 || return 1
-  awk '/^Archive member included/ { on = 1; next }
-    /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { on = 0 } on' "$tmp/link.map" |
-    grep -o '^/[^(]*\.a' | sort -u |
-    while read -r archive; do realpath "$archive"; done | sort -u
+  {
+    awk '/^Archive member included/ { on = 1; next }
+      /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { on = 0 }
+      on && match($0, /^\/[^( \t]*\.a\([^)]*\)/) {
+        entry = substr($0, 1, RLENGTH); at = index(entry, "(")
+        print substr(entry, 1, at - 1), substr(entry, at + 1, length(entry) - at - 1) }' "$tmp/link.map"
+    awk -v scratch="$tmp" '/^Linker script and memory map/ { on = 1 }
+      on && $1 == "LOAD" && $2 ~ /^\// && $2 !~ /\.a$/ && index($2, scratch) != 1 { print $2 }' "$tmp/link.map"
+  } | while read -r path member; do echo "$(realpath "$path") $member"; done | LC_ALL=C sort -u
 }
 
-# What the document must name, from dpkg: "<path> <package> <version>".
+# What the document must name, from the link map and dpkg, one line a member:
+# "<path> <package> <version> [<member>]".
 expected_libraries() {  # build folder
-  local archive owner
-  linked_archives "$1" >"$tmp/archives" || return 1
-  [ -s "$tmp/archives" ] || { echo "the link's map names no static library"; return 1; }
-  while read -r archive; do
-    owner="$(dpkg -S "$archive" 2>/dev/null | head -n 1 | cut -d: -f1)"
-    [ -n "$owner" ] || { echo "no Debian package holds $archive"; return 1; }
-    echo "$archive $owner $(dpkg-query -W -f '${Version}' "$owner")"
-  done <"$tmp/archives"
+  local path member owner="" owned="" version=""
+  linked_files "$1" >"$tmp/linked" || return 1
+  grep -q '\.a ' "$tmp/linked" || { echo "the link's map names no static library"; return 1; }
+  while read -r path member; do
+    if [ "$path" != "$owned" ]; then  # the lines of one file come together
+      owned="$path"
+      owner="$(dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1)"
+      [ -n "$owner" ] || { echo "no Debian package holds $path"; return 1; }
+      version="$(dpkg-query -W -f '${Version}' "$owner")"
+    fi
+    echo "$path $owner $version $member"
+  done <"$tmp/linked"
 }
 
-# The document's own structure and what it names, in python3's standard
-# library: prints the failures, exits 1 if any.
-sbom_names() {  # document, program, expected libraries file
-  python3 - "$1" "$2" "$3" "$tarball" "$epoch" <<'PYTHON'
-import datetime, hashlib, json, sys
-path, program, libraries, tarball, epoch = sys.argv[1:]
-doc = json.load(open(path))
-bad = []
-def expect(what, ok):
-    if not ok: bad.append(what)
-sha256 = lambda f: hashlib.sha256(open(f, "rb").read()).hexdigest()
-expect("spdxVersion SPDX-2.3", doc.get("spdxVersion") == "SPDX-2.3")
-expect("dataLicense CC0-1.0", doc.get("dataLicense") == "CC0-1.0")
-created = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
-expect(f"created {created}", doc["creationInfo"]["created"] == created)
-expect("a documentNamespace", doc.get("documentNamespace", "").startswith("https://"))
-elements = doc["packages"] + doc["files"]
-ids = [e["SPDXID"] for e in elements] + ["SPDXRef-DOCUMENT"]
-expect("every SPDXID once", len(ids) == len(set(ids)))
-for r in doc["relationships"]:
-    expect(f"relationship {r} between defined elements",
-           r["spdxElementId"] in ids and r["relatedSpdxElement"] in ids)
-packages = {p["SPDXID"]: p for p in doc["packages"]}
-links = {(r["spdxElementId"], r["relationshipType"], r["relatedSpdxElement"]) for r in doc["relationships"]}
-expect("the document describes the program", ("SPDXRef-DOCUMENT", "DESCRIBES", "SPDXRef-velmorick") in links)
-checksum = lambda e: {c["algorithm"]: c["checksumValue"] for c in e.get("checksums", [])}
-expect("the program by its SHA-256", checksum(packages["SPDXRef-velmorick"]).get("SHA256") == sha256(program))
-source = [p for p in doc["packages"] if checksum(p).get("SHA256") == sha256(tarball)]
-expect("the source tarball by its SHA-256, the program generated from it",
-       source and ("SPDXRef-velmorick", "GENERATED_FROM", source[0]["SPDXID"]) in links)
-files = {f["fileName"]: f for f in doc["files"]}
-for line in open(libraries):
-    archive, package, version = line.split()
-    f = files.get("." + archive)
-    if f is None:
-        bad.append(f"{archive} is not named")
-        continue
-    expect(f"{archive} by its SHA-256", checksum(f).get("SHA256") == sha256(archive))
-    holders = [packages[s] for s, t, o in links if t == "CONTAINS" and o == f["SPDXID"]]
-    expect(f"{archive} in {package} {version}",
-           any(p["name"] == package and p["versionInfo"] == version for p in holders))
-    expect(f"the program statically linked with {package}",
-           any(("SPDXRef-velmorick", "STATIC_LINK", p["SPDXID"]) in links for p in holders))
-expect("a static library to look for", open(libraries).read().strip())
-print("\n".join(bad))
-sys.exit(1 if bad else 0)
-PYTHON
+# The document against the SPDX 2.3 rules for every field it must have
+# and every field it has, and what it names against the link map, both
+# ways: prints the failures, exits 1 if any (in Debian's python3, whose
+# license_expression knows SPDX's licence list).
+sbom_names() {  # document, program, expected libraries file, Debian architecture
+  "$root/tests/release/check_sbom.py" "$1" "$2" "$3" "$tarball" "$epoch" "$4"
 }
 
-check_sbom() {  # build folder, release name, the released program
-  local build="$1" name="$2" program="$3"
+check_sbom() {  # build folder, release name, the released program, Debian architecture
+  local build="$1" name="$2" program="$3" arch="$4"
   check "$name: the bill of materials $name.spdx.json" test -f "$dist/$name.spdx.json"
   check "$name: the static libraries of its link, from the link's map and dpkg" expected_libraries "$build"
   cp "$tmp/check.out" "$tmp/libraries-$name"
   grep '^/' "$tmp/libraries-$name" >"$tmp/libraries-$name.list" || true
-  check "$name: the document names the program, its source and every static library with its package's version" \
-    sbom_names "$dist/$name.spdx.json" "$program" "$tmp/libraries-$name.list"
+  check "$name: SPDX 2.3; the program, its source, exactly the files and members of the link, their packages, upstream projects and licences, the toolchain" \
+    sbom_names "$dist/$name.spdx.json" "$program" "$tmp/libraries-$name.list" "$arch"
 }
 
 # --- Each architecture of the release --------------------------------------------
 
-check "rpmlint over every RPM: no error and no warning, every filter needed" rpmlint_passes "$dist"/*.rpm
+check "rpmlint over every RPM, the source package too: no error and no warning, every filter needed" \
+  rpmlint_passes "$dist"/*.rpm
+check "velmorick-$version-1.src.rpm holds the release's tarball and its spec" source_rpm_holds_the_tarball
 
 for deb in "$dist"/velmorick_"$version"_*.deb; do
   arch="${deb##*_}"
@@ -244,9 +263,16 @@ for deb in "$dist"/velmorick_"$version"_*.deb; do
   dpkg -x "$deb" "$deb_root"
   check_archive "$arch" "$deb_root"
   [ "$(arch_field "$arch" rpm)" = - ] || check_rpm "$arch" "$deb_root"
-  check_sbom "$builds/$arch" "velmorick-$version-$(arch_field "$arch" archive)-linux" "$deb_root/usr/bin/velmorick"
+  check_sbom "$builds/$arch" "velmorick-$version-$(arch_field "$arch" archive)-linux" "$deb_root/usr/bin/velmorick" "$arch"
 done
 unzip -q "$dist/velmorick-$version-win64.zip" -d "$tmp/zip"
-check_sbom "$builds/windows" "velmorick-$version-win64" "$tmp/zip/velmorick-$version-win64/velmorick.exe"
+# The zip's README.txt lists the files beside it, under "Files": exactly the zip's.
+zip_holds_what_its_readme_lists() {
+  local folder="$tmp/zip/velmorick-$version-win64"
+  diff <(tr -d '\r' <"$folder/README.txt" | sed -n '/^Files$/,$p' | awk 'NR > 1 && NF { print $1 }' | LC_ALL=C sort) \
+    <(cd "$folder" && LC_ALL=C ls)
+}
+check "win64: the zip holds exactly the files its README.txt lists" zip_holds_what_its_readme_lists
+check_sbom "$builds/windows" "velmorick-$version-win64" "$tmp/zip/velmorick-$version-win64/velmorick.exe" windows
 
 tally check-release-files

@@ -46,13 +46,15 @@ sleep 2
 check "a release from its unpacked source tarball, without git, $second (umask 077, UTC+05:45)" tarball_release
 
 # The release's files by the table's names: for each architecture its
-# .deb, its archive and bill of materials, and its RPM where RPM names it.
+# .deb, its archive and bill of materials, and its RPM where RPM names it;
+# the source RPM the RPMs name.
 expected_artifacts() {
   local arch rpm processor
   echo SHA256SUMS
   echo velmorick-V.tar.gz
   echo velmorick-V-win64.zip
   echo velmorick-V-win64.spdx.json
+  echo velmorick-V-1.src.rpm
   for arch in amd64 $arches; do
     processor="$("$root/tools/architectures" get "$arch" archive)"
     rpm="$("$root/tools/architectures" get "$arch" rpm)"
