@@ -374,8 +374,12 @@ problems measured_problems(const std::string& page, const std::string& text, con
   for (std::sregex_iterator it(read.begin(), read.end(), measured), end; it != end; ++it) {
     std::string unit = (*it)[2];
     if (unit == "minute" || unit == "second" || unit == "hour") unit += "s";
-    if (!s.measured.contains({(*it)[1].str(), unit}))
-      found.push_back(page + ": " + (*it)[1].str() + " " + unit + " is no figure of doc/measurements.tsv");
+    if (s.measured.contains({(*it)[1].str(), unit})) continue;
+    std::string problem = page;
+    problem += ": " + (*it)[1].str();
+    problem += " " + unit;
+    problem += " is no figure of doc/measurements.tsv";
+    found.push_back(problem);
   }
   return found;
 }
@@ -401,9 +405,13 @@ problems bare_path_problems(const std::string& page, const std::string& text, co
     }
     pattern += std::regex_replace(p.substr(from), special, R"(\$&)");
     const std::regex matches(pattern);
-    if (std::none_of(s.entries.begin(), s.entries.end(),
-                     [&](const auto& e) { return std::regex_match(e, matches); }))
-      found.push_back(page + ": " + p + " is no file or folder of the tree");
+    if (std::any_of(s.entries.begin(), s.entries.end(),
+                    [&](const auto& e) { return std::regex_match(e, matches); }))
+      continue;
+    std::string problem = page;
+    problem += ": " + p;
+    problem += " is no file or folder of the tree";
+    found.push_back(problem);
   }
   return found;
 }
