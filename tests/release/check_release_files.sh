@@ -9,7 +9,7 @@
 #   package: rpmlint over them all with the project's settings and filters
 #   gives no error and no warning (no-signature allowed in an unsigned
 #   release only), and every filter is needed; the source package holds
-#   the release's tarball and its spec; each one's metadata read back, the
+#   the release's tarball and its recipe (velmorick.spec); each one's metadata read back, the
 #   source package it names the release's;
 #   installed with rpm --root into a scratch root, its file list, rpm -V,
 #   the program's complete run and bad-input run byte for byte (under
@@ -174,7 +174,7 @@ check_rpm() {  # Debian architecture, unpacked .deb
   check "$arch: rpm -e erases every file it installed" erased_leaves_nothing "$scratch"
 }
 
-# The source package: the release's tarball and the spec in it, nothing else.
+# The source package: the release's tarball and the RPM recipe in it, nothing else.
 source_rpm_holds_the_tarball() {
   local srpm="$dist/velmorick-$version-1.src.rpm"
   mkdir -p "$tmp/srpm" && (cd "$tmp/srpm" && rpm2cpio "$srpm" | cpio -id --quiet) || return 1
@@ -251,7 +251,7 @@ check_sbom() {  # build folder, release name, the released program, Debian archi
 
 check "rpmlint over every RPM, the source package too: no error and no warning, every filter needed" \
   rpmlint_passes "$dist"/*.rpm
-check "velmorick-$version-1.src.rpm holds the release's tarball and its spec" source_rpm_holds_the_tarball
+check "velmorick-$version-1.src.rpm holds the release's tarball and its recipe" source_rpm_holds_the_tarball
 
 for deb in "$dist"/velmorick_"$version"_*.deb; do
   arch="${deb##*_}"

@@ -29,7 +29,7 @@ rpm_name="velmorick-$version-1.x86_64.rpm"
 release="$tmp/release"
 mkdir "$release"
 small_rpm() {
-  cat >"$tmp/small.spec" <<EOF
+  cat >"$tmp/small.recipe" <<EOF
 Name: velmorick
 Version: $version
 Release: 1
@@ -44,7 +44,7 @@ echo check >%{buildroot}/usr/share/velmorick-check/file
 /usr/share/velmorick-check/file
 EOF
   rpmbuild -bb --quiet --target x86_64-linux --define "_topdir $tmp/rpmbuild" --define "_rpmdir $tmp/rpms" \
-    --define '_rpmfilename %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm' "$tmp/small.spec" &&
+    --define '_rpmfilename %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm' "$tmp/small.recipe" &&
     cp "$tmp/rpms/$rpm_name" "$release/"
 }
 check "a small RPM package, $rpm_name" small_rpm
