@@ -46,15 +46,42 @@ build: packages-build packages-tests
 # `make -j check` installs once, before anything else runs.
 INSTALL_PACKAGES ?= tools/install-packages
 
-check: packages
-
 packages:
 	@$(INSTALL_PACKAGES)
 
 packages-%: $(if $(filter check,$(MAKECMDGOALS)),packages)
 	@$(INSTALL_PACKAGES) $*
 
-check: check-release check-sanitize
+# `make check`: the packages, then its legs CHECK_LEGS at a time (under
+# `make -jN check`, N at a time), in the order of the check-legs lines
+# below: the Release build first, as two later legs test its program, then
+# the longest, so that the last to end are short. Two at a time fill two
+# cores: each leg has long stretches of one process (a root made, a guest
+# booted, a fuzzer, lintian). Each leg is a make of its own, with no
+# jobserver, so that its builds keep their own JOBS; its output comes whole
+# when it ends. Each check-* target also runs alone.
+CHECK_LEGS ?= 2
+# The toolchain legs of this machine's release (below).
+TOOLCHAINS := $(shell tools/toolchains names own here)
+
+check-legs: leg-release leg-arches leg-reproducible
+check-legs: $(addprefix leg-toolchain-,$(TOOLCHAINS))
+check-legs: leg-debian-13 leg-debian-source leg-fuzz leg-sanitize leg-analysis leg-windows
+check-legs: leg-docs leg-fresh leg-build-flags leg-package leg-signing
+
+# The legs that test build/release's program wait for the one that builds it.
+leg-docs leg-package: leg-release
+
+.PHONY: check-legs
+
+check: packages
+	@$(MAKE) --no-print-directory -O $(if $(filter -j%,$(MAKEFLAGS)),,-j $(CHECK_LEGS)) check-legs
+
+# Not a recursive line to make (no $$(MAKE) in it), so that -O holds the
+# leg's output until it ends.
+leg_make := $(MAKE)
+leg-%:
+	@MAKEFLAGS="$(filter-out -j% --jobserver%,$(MAKEFLAGS))" $(leg_make) --no-print-directory check-$*
 
 # Every test of the Release build but the pages' (label docs), which
 # check-docs runs.
@@ -92,7 +119,6 @@ WINDOWS_E2E := build/windows-e2e
 
 .PHONY: build-windows check-windows
 
-check: check-windows
 
 # A cross build: folder, toolchain file, further cmake arguments.
 define cross_build
@@ -127,11 +153,8 @@ check-windows: build-windows
 # a Windows row's tests run under Wine. The release's toolchain is the
 # default one of the legs above; the table's other legs (check-debian-13)
 # are made apart.
-TOOLCHAINS := $(shell tools/toolchains names own here)
 
 .PHONY: check-toolchains
-
-check: check-toolchains
 
 check-toolchains: $(addprefix check-toolchain-,$(TOOLCHAINS))
 
@@ -154,7 +177,6 @@ KERNEL_ARCHES := $(shell tools/architectures names cross kernel)
 
 .PHONY: build-arches check-arches
 
-check: check-arches
 
 build-arches: $(addprefix build-arch-,$(LINUX_ARCHES))
 # Two legs at a time, however make was started: a kernel leg keeps one core
@@ -191,7 +213,6 @@ check-arch-%: build-arch-%
 # doc/performance-scaling.svg from it.
 .PHONY: check-docs bench-page
 
-check: check-docs
 
 check-docs: packages-docs build
 	$(CTEST) --test-dir $(RELEASE) -L docs
@@ -212,7 +233,6 @@ bench-page: packages-bench
 # then the table) and is not part of `make check`.
 .PHONY: check-package bench
 
-check: check-package
 
 check-package: packages-package build
 	tests/package/check_package.sh $(RELEASE)
@@ -223,8 +243,8 @@ bench: packages-bench
 # ---------------------------------------------------------------------------
 # Fuzzing, static analysis and coverage; make check runs the first two too.
 #   make check-fuzz      the libFuzzer targets of fuzz/ ($(CLANG), ASan, UBSan)
-#                        in build/fuzz, each for FUZZ_SECONDS from its seeds in
-#                        fuzz/corpus/; a finding fails and is kept in
+#                        in build/fuzz, JOBS at a time, each for FUZZ_SECONDS
+#                        from its seeds in fuzz/corpus/; a finding fails and is kept in
 #                        build/fuzz/findings/
 #   make check-analysis  clang-format, clang-tidy and cppcheck over the sources
 #   make coverage        line coverage of the unit and end-to-end tests (gcovr)
@@ -246,24 +266,25 @@ FUZZERS := reader dialogue linux_reader
 
 .PHONY: check-fuzz check-analysis check-format check-tidy check-cppcheck analysis-database coverage mutants
 
-check: check-analysis check-fuzz
-
 check-fuzz: packages-fuzz
 	@cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=$(CLANG)++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELMORICK_FUZZ=ON -DVELMORICK_TESTS=OFF $(CHECKED) >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) -- --no-print-directory
-	@for f in $(FUZZERS); do \
-	  mkdir -p $(FUZZ)/corpus/$$f $(FUZZ)/findings/$$f; \
-	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
-	  if ! $(FUZZ)/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=1024 -timeout=10 \
-	      -dict=fuzz/integer.dict -print_final_stats=1 -artifact_prefix=$(FUZZ)/findings/$$f/ \
-	      $(FUZZ)/corpus/$$f fuzz/corpus/$$f >$(FUZZ)/$$f.log 2>&1; then \
-	    tail -n 60 $(FUZZ)/$$f.log; \
-	    echo "$$f: FINDING, the input is in $(FUZZ)/findings/$$f/"; \
-	    exit 1; \
-	  fi; \
-	  grep -E '^#[0-9]+.*DONE|^Done' $(FUZZ)/$$f.log; \
-	done
+	@$(MAKE) --no-print-directory -O -j $(JOBS) $(addprefix fuzz-,$(FUZZERS))
+
+# One fuzz target of build/fuzz for FUZZ_SECONDS; check-fuzz runs JOBS of
+# them at a time, each one's output whole when it ends.
+fuzz-%:
+	@mkdir -p $(FUZZ)/corpus/$* $(FUZZ)/findings/$*
+	@echo "fuzzing $* for $(FUZZ_SECONDS) s"
+	@if ! $(FUZZ)/fuzz/$*_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=1024 -timeout=10 \
+	    -dict=fuzz/integer.dict -print_final_stats=1 -artifact_prefix=$(FUZZ)/findings/$*/ \
+	    $(FUZZ)/corpus/$* fuzz/corpus/$* >$(FUZZ)/$*.log 2>&1; then \
+	  tail -n 60 $(FUZZ)/$*.log; \
+	  echo "$*: FINDING, the input is in $(FUZZ)/findings/$*/"; \
+	  exit 1; \
+	fi
+	@grep -E '^#[0-9]+.*DONE|^Done' $(FUZZ)/$*.log
 
 check-analysis: packages-analysis check-format check-tidy check-cppcheck
 
@@ -318,7 +339,6 @@ mutants: packages-tests
 # program then builds from GoogleTest's sources.
 .PHONY: check-fresh
 
-check: check-fresh
 
 check-fresh: packages-fresh
 	tests/fresh/fresh_clone_test.sh
@@ -331,7 +351,6 @@ check-fresh: packages-fresh
 # `make check-sanitize`, and a simulated install of every leg's packages.
 .PHONY: check-debian-13
 
-check: check-debian-13
 
 check-debian-13: packages-debian-13
 	JOBS=$(JOBS) tests/debian/debian_leg.sh 13 trixie build/debian-13
@@ -424,7 +443,6 @@ release-source: release-folder
 	@echo "Building $(SOURCE_TARBALL)"
 	@packaging/source-tarball $(VERSION) $(DIST) >/dev/null
 
-check: check-debian-source check-reproducible check-signing check-build-flags
 
 check-debian-source: packages-release
 	tests/release/check_debian_source.sh

@@ -27,9 +27,11 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${VELMORICK_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 # Not our code: GCC 12 finds false overlaps in it that -Werror would stop at.
 # Nor is it what link-time optimisation is for: without it every test
-# program's link would compile it again.
+# program's link would compile it again. At -O1 it compiles a third faster
+# than at the Release build's level, once for each cross compiler, and the
+# tests spend next to nothing in it.
 foreach(target gtest gtest_main gmock gmock_main)
-  target_compile_options(${target} PRIVATE -w)
+  target_compile_options(${target} PRIVATE -w -O1)
   set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 endforeach()
 set(VELMORICK_HAVE_GOOGLETEST ON)
