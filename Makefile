@@ -78,10 +78,12 @@ check: packages
 	@$(MAKE) --no-print-directory -O $(if $(filter -j%,$(MAKEFLAGS)),,-j $(CHECK_LEGS)) check-legs
 
 # Not a recursive line to make (no $$(MAKE) in it), so that -O holds the
-# leg's output until it ends.
+# leg's output until it ends; its last line says what it took.
 leg_make := $(MAKE)
 leg-%:
-	@MAKEFLAGS="$(filter-out -j% --jobserver%,$(MAKEFLAGS))" $(leg_make) --no-print-directory check-$*
+	@started=$$(date +%s) && \
+	  MAKEFLAGS="$(filter-out -j% --jobserver%,$(MAKEFLAGS))" $(leg_make) --no-print-directory check-$* && \
+	  echo "make check-$*: passed in $$(($$(date +%s) - started)) s"
 
 # Every test of the Release build but the pages' (label docs), which
 # check-docs runs.
