@@ -61,11 +61,11 @@ packages-%: $(if $(filter check,$(MAKECMDGOALS)),packages)
 # jobserver, so that its builds keep their own JOBS; its output comes whole
 # when it ends. Each check-* target also runs alone.
 CHECK_LEGS ?= 2
-# The toolchain legs of this machine's release (below).
-TOOLCHAINS := $(shell tools/toolchains names own here)
 
-check-legs: leg-release leg-arches leg-reproducible
-check-legs: $(addprefix leg-toolchain-,$(TOOLCHAINS))
+check: packages
+	@$(MAKE) --no-print-directory -O $(if $(filter -j%,$(MAKEFLAGS)),,-j $(CHECK_LEGS)) check-legs
+
+check-legs: leg-release leg-arches leg-reproducible leg-toolchains
 check-legs: leg-debian-13 leg-debian-source leg-fuzz leg-sanitize leg-analysis leg-windows
 check-legs: leg-docs leg-fresh leg-build-flags leg-package leg-signing
 
@@ -73,9 +73,6 @@ check-legs: leg-docs leg-fresh leg-build-flags leg-package leg-signing
 leg-docs leg-package: leg-release
 
 .PHONY: check-legs
-
-check: packages
-	@$(MAKE) --no-print-directory -O $(if $(filter -j%,$(MAKEFLAGS)),,-j $(CHECK_LEGS)) check-legs
 
 # Not a recursive line to make (no $$(MAKE) in it), so that -O holds the
 # leg's output until it ends; its last line says what it took.
@@ -91,9 +88,11 @@ check-release: build
 	$(CTEST) --test-dir $(RELEASE) -LE docs
 
 # The same tests sanitized, the pages' again left out: they feed the program
-# only inputs the end-to-end and unit tests already give it here.
+# only inputs the end-to-end and unit tests already give it here, and the
+# Release build has compiled them with this compiler.
 check-sanitize: packages-sanitize packages-tests
-	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON $(CHECKED) >/dev/null
+	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVELMORICK_SANITIZE=ON \
+	  -DVELMORICK_DOCS_TESTS=OFF $(CHECKED) >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS) -- --no-print-directory
 	$(CTEST) --test-dir $(SANITIZE) -LE docs
 
@@ -155,6 +154,7 @@ check-windows: build-windows
 # a Windows row's tests run under Wine. The release's toolchain is the
 # default one of the legs above; the table's other legs (check-debian-13)
 # are made apart.
+TOOLCHAINS := $(shell tools/toolchains names own here)
 
 .PHONY: check-toolchains
 

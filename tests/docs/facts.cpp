@@ -301,9 +301,15 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
         for (std::string name; phony >> name;) t.targets.insert(name);
       }
     }
+    // `check: packages`, then the legs (leg-NAME runs check-NAME).
     if (starts_with(line, "check: ")) {
       std::istringstream names(line.substr(7));
       for (std::string name; names >> name;) t.check_order.push_back(name);
+    }
+    if (starts_with(line, "check-legs: ")) {
+      std::istringstream names(line.substr(12));
+      for (std::string name; names >> name;)
+        t.check_order.push_back(starts_with(name, "leg-") ? "check-" + name.substr(4) : name);
     }
   }
   t.targets.erase(".PHONY");

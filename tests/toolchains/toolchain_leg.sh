@@ -55,8 +55,10 @@ else
   lto_on "$build"
   ctest_run --test-dir "$build" "${not_here[@]}"
   if [[ "$runs" == *" sanitize "* ]]; then
+    # The pages' checks are left unbuilt: the Release build above has
+    # compiled them with these compilers.
     CC="$cc" CXX="$cxx" cmake -S . -B "$build-sanitize" -DCMAKE_BUILD_TYPE=Debug \
-      -DVELMORICK_SANITIZE=ON "${flags[@]}" "${checked[@]}" >/dev/null
+      -DVELMORICK_SANITIZE=ON -DVELMORICK_DOCS_TESTS=OFF "${flags[@]}" "${checked[@]}" >/dev/null
     cmake --build "$build-sanitize" -j "$jobs" -- --no-print-directory
     # The run under a file-size limit at every byte of the complete run
     # repeats one path once a byte, minutes under the sanitizers: the
