@@ -52,7 +52,9 @@ TEST(integer_image, fields) {
 }
 
 TEST(integer_image, widest_field_is_all_blanks_but_the_digit) {
-  EXPECT_EQ(image(9, 255, 10), std::string(254, ' ') + "9");
+  // Built in place: GCC 12's link-time optimiser takes operator+ on a
+  // temporary for an overflow.
+  EXPECT_EQ(image(9, 255, 10), std::string(254, ' ').append("9"));
 }
 
 }  // namespace

@@ -427,15 +427,17 @@ int socket_with(const std::vector<std::string>& chunks) {
 // the back end's buffer: the reader takes only what the read brought. Each
 // call in turn, until one raises, as over the fake.
 TEST_F(reader_over_a_pipe, a_short_read_after_a_longer_one) {
+  // The strings are built in place: GCC 12's link-time optimiser takes
+  // operator+ on a temporary for an overread.
   std::vector<std::vector<std::string>> scripts = {
       {"0000000000000005\n", "00000001", "\n7\n"},
-      {"5" + std::string(16, '\n'), "6\n", "7\n"},
+      {std::string("5").append(16, '\n'), "6\n", "7\n"},
   };
   // Every length of the short read, so that it ends at each place of a
   // word: digits, or empty lines, with more of them behind it.
   for (std::size_t n = 1; n <= 17; ++n) {
-    scripts.push_back({std::string(32, '0') + "5\n", std::string(n - 1, '0') + "1", "\n7\n"});
-    scripts.push_back({"5" + std::string(32, '\n'), std::string(n, '\n'), "6\n7\n"});
+    scripts.push_back({std::string(32, '0').append("5\n"), std::string(n - 1, '0').append("1"), "\n7\n"});
+    scripts.push_back({std::string("5").append(32, '\n'), std::string(n, '\n'), "6\n7\n"});
   }
   for (const auto& chunks : scripts) {
     std::string input;
