@@ -3,12 +3,7 @@
 # googletest package ships. A cross build always takes the sources, built
 # with its own compiler, and so does a build with LLVM's C++ library, which
 # cannot link the package's libstdc++ objects. Sets VELMORICK_HAVE_GOOGLETEST.
-include(CheckCXXSourceCompiles)
-check_cxx_source_compiles("#include <version>
-#ifndef _LIBCPP_VERSION
-#error libstdc++
-#endif
-int main() { return 0; }" VELMORICK_LIBCXX)
+include(${CMAKE_CURRENT_LIST_DIR}/libcxx.cmake)
 if(NOT CMAKE_CROSSCOMPILING AND NOT VELMORICK_LIBCXX)
   find_package(GTest QUIET)
 endif()
