@@ -80,16 +80,29 @@ cp "$root/tests/kernel/init" "$initramfs/init"
 chmod 755 "$initramfs/init"
 (cd "$initramfs" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.cpio.gz"
 
-echo "$arch: booting $image (qemu-system-${system%%:*} $options)"
-start=$(date +%s)
-# shellcheck disable=SC2086 # the options are words of the table's field
-timeout 1500 "qemu-system-${system%%:*}" $options -m 512 -nographic -no-reboot \
-  -kernel "$work/$image.vmlinux" -initrd "$work/initramfs.cpio.gz" \
-  -append "console=$console rdinit=/init quiet loglevel=1 panic=-1" </dev/null \
-  | tr -d '\r' | sed 's/.*\(velmorick-guest: \)/\1/' >"$work/console.log" || true
-seconds=$(($(date +%s) - start))
+# One boot of the guest; its console, without carriage returns, in console.log.
+boot() {
+  echo "$arch: booting $image (qemu-system-${system%%:*} $options)"
+  start=$(date +%s)
+  # shellcheck disable=SC2086 # the options are words of the table's field
+  timeout 1500 "qemu-system-${system%%:*}" $options -m 512 -nographic -no-reboot \
+    -kernel "$work/$image.vmlinux" -initrd "$work/initramfs.cpio.gz" \
+    -append "console=$console rdinit=/init quiet loglevel=1 panic=-1" </dev/null \
+    | tr -d '\r' | sed 's/.*\(velmorick-guest: \)/\1/' >"$work/console.log" || true
+  seconds=$(($(date +%s) - start))
+}
+table_ended() { grep -q '^velmorick-guest: end ' "$work/console.log"; }
 
-if ! grep -q '^velmorick-guest: end ' "$work/console.log"; then
+boot
+# A guest kernel that panicked before the table ended said nothing of the
+# program (doc/failure.md): it boots once more; a second panic fails the leg.
+if ! table_ended && grep -q 'Kernel panic' "$work/console.log"; then
+  grep -m 3 -E 'PANIC|Kernel panic|EIP:|RIP:|PC is at' "$work/console.log" || true
+  cp "$work/console.log" "$work/console-panicked.log"
+  echo "$arch: the guest's kernel panicked after ${seconds} s (console in $work/console-panicked.log); booting it once more"
+  boot
+fi
+if ! table_ended; then
   tail -n 40 "$work/console.log"
   echo "$arch: the guest ended before the table did (${seconds} s; console in $work/console.log)"
   exit 1
