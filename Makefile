@@ -120,7 +120,6 @@ WINDOWS_E2E := build/windows-e2e
 
 .PHONY: build-windows check-windows
 
-
 # A cross build: folder, toolchain file, further cmake arguments.
 define cross_build
 	@cmake -S . -B $(1) -DCMAKE_TOOLCHAIN_FILE=$(2) -DCMAKE_BUILD_TYPE=Release $(CHECKED) $(3) >/dev/null
@@ -179,7 +178,6 @@ KERNEL_ARCHES := $(shell tools/architectures names cross kernel)
 
 .PHONY: build-arches check-arches
 
-
 build-arches: $(addprefix build-arch-,$(LINUX_ARCHES))
 # Two legs at a time, however make was started: a kernel leg keeps one core
 # busy and leaves the other to the next architecture's build. Each leg's
@@ -215,7 +213,6 @@ check-arch-%: build-arch-%
 # doc/performance-scaling.svg from it.
 .PHONY: check-docs bench-page
 
-
 check-docs: packages-docs build
 	$(CTEST) --test-dir $(RELEASE) -L docs
 	tests/kernel/fault_table.py check amd64
@@ -234,7 +231,6 @@ bench-page: packages-bench
 # will take, a line per measurement, the data in build/bench/results.jsonl,
 # then the table) and is not part of `make check`.
 .PHONY: check-package bench
-
 
 check-package: packages-package build
 	tests/package/check_package.sh $(RELEASE)
@@ -341,7 +337,6 @@ mutants: packages-tests
 # program then builds from GoogleTest's sources.
 .PHONY: check-fresh
 
-
 check-fresh: packages-fresh
 	tests/fresh/fresh_clone_test.sh
 
@@ -352,7 +347,6 @@ check-fresh: packages-fresh
 # clean clone of HEAD inside it `make run`, `make check-release`,
 # `make check-sanitize`, and a simulated install of every leg's packages.
 .PHONY: check-debian-13
-
 
 check-debian-13: packages-debian-13
 	JOBS=$(JOBS) tests/debian/debian_leg.sh 13 trixie build/debian-13
@@ -444,7 +438,6 @@ release-sbom-windows: release-zip release-source
 release-source: release-folder
 	@echo "Building $(SOURCE_TARBALL)"
 	@packaging/source-tarball $(VERSION) $(DIST) >/dev/null
-
 
 check-debian-source: packages-release
 	tests/release/check_debian_source.sh
