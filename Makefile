@@ -63,6 +63,7 @@ packages-%: $(if $(filter check,$(MAKECMDGOALS)),packages)
 CHECK_LEGS ?= 2
 
 check: packages
+	@rm -rf $(LEG_VERDICTS) && mkdir -p $(LEG_VERDICTS)
 	@$(MAKE) --no-print-directory -O $(if $(filter -j%,$(MAKEFLAGS)),,-j $(CHECK_LEGS)) check-legs
 
 check-legs: leg-release leg-arches leg-reproducible leg-toolchains
@@ -72,15 +73,34 @@ check-legs: leg-docs leg-fresh leg-build-flags leg-package leg-signing
 # The legs that test build/release's program wait for the one that builds it.
 leg-docs leg-package: leg-release
 
+# Once every leg has ended: one line per leg, in the order above, and a
+# failure if any leg failed or never ended.
+check-legs:
+	@failed=0; echo "make check, leg by leg:"; \
+	for leg in $(patsubst leg-%,%,$^); do \
+	  verdict="$$(cat $(LEG_VERDICTS)/$$leg 2>/dev/null)" || verdict="did not end"; \
+	  printf '  %-24s %s\n' "check-$$leg" "$$verdict"; \
+	  case "$$verdict" in passed*) ;; *) failed=$$((failed + 1)) ;; esac; \
+	done; \
+	if [ $$failed -eq 0 ]; then echo "make check: every leg passed"; \
+	else echo "make check: $$failed of $(words $^) legs did not pass"; exit 1; fi
+
 .PHONY: check-legs
 
 # Not a recursive line to make (no $$(MAKE) in it), so that -O holds the
-# leg's output until it ends; its last line says what it took.
+# leg's output until it ends. Its last line says how it ended and what it
+# took, and so does its file in LEG_VERDICTS; a failed leg does not stop
+# the others.
+LEG_VERDICTS ?= build/legs
 leg_make := $(MAKE)
 leg-%:
-	@started=$$(date +%s) && \
-	  MAKEFLAGS="$(filter-out -j% --jobserver%,$(MAKEFLAGS))" $(leg_make) --no-print-directory check-$* && \
-	  echo "make check-$*: passed in $$(($$(date +%s) - started)) s"
+	@started=$$(date +%s); \
+	  MAKEFLAGS="$(filter-out -j% --jobserver%,$(MAKEFLAGS))" $(leg_make) --no-print-directory check-$*; \
+	  status=$$?; took=$$(($$(date +%s) - started)); \
+	  if [ $$status -eq 0 ]; then verdict="passed in $$took s"; \
+	  else verdict="FAILED in $$took s (status $$status)"; fi; \
+	  echo "make check-$*: $$verdict"; \
+	  mkdir -p $(LEG_VERDICTS) && echo "$$verdict" >$(LEG_VERDICTS)/$*
 
 # Every test of the Release build but the pages' (label docs), which
 # check-docs runs.
