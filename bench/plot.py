@@ -1,11 +1,17 @@
 """The plot of the scaling rows: time and instructions against the input's
 size, the program beside the read loop, both axes logarithmic; an SVG that
-gnuplot makes from a run's data, the same bytes each time for the same data."""
+gnuplot makes from a run's data, the same bytes each time for the same data
+and the same gnuplot. The SVG carries the gnuplot script it was drawn from
+(its output line aside) in a metadata element, so that a check can hold the
+plot to its data whichever gnuplot drew it."""
 
+import html
 import os
+import re
 import shutil
 import subprocess
 import tempfile
+import xml.etree.ElementTree as ET
 
 from rows import LONG_INPUTS, long_input
 
@@ -23,11 +29,13 @@ class PlotError(Exception):
     pass
 
 
-def script(machine, rows, output):
+def script(machine, rows, output=None):
+    """gnuplot's script for the run's plot; without an output, the lines
+    that say what is drawn, as the SVG's metadata carries them."""
     sizes = machine["sizes_mib"]
     lines = [
         'set terminal svg size 960,420 font "sans,12" background "white" noenhanced',
-        f'set output "{output}"',
+        *([f'set output "{output}"'] if output else []),
         "set logscale xy",
         "set grid",
         "set key bottom right",
@@ -62,4 +70,55 @@ def make(machine, rows, output):
                               check=False)
         if done.returncode != 0 or not os.path.exists(svg):
             raise PlotError("gnuplot failed: " + done.stderr.decode(errors="replace"))
-        shutil.move(svg, output)
+        with open(svg, encoding="utf-8") as f:
+            drawn = f.read()
+        with open(output, "w", encoding="utf-8") as f:
+            f.write(with_script(drawn, script(machine, rows)))
+
+
+METADATA_ID = "velmorick-plot-script"
+
+
+def with_script(svg, text):
+    """The SVG with the script in a metadata element after its opening tag."""
+    at = svg.find(">", svg.find("<svg")) + 1
+    if at == 0:
+        raise PlotError("gnuplot wrote no <svg> element")
+    return f'{svg[:at]}\n<metadata id="{METADATA_ID}">\n{html.escape(text, quote=False)}</metadata>{svg[at:]}'
+
+
+def gnuplot_version(text):
+    """The "5.4 patchlevel 4" of gnuplot's --version or an SVG's desc."""
+    found = re.search(r"(?i)gnuplot ([0-9.]+ patchlevel \S+)", text)
+    return found.group(1) if found else None
+
+
+def drawn_by_this_gnuplot(path):
+    """Whether this machine's gnuplot is the one that drew the SVG, so that
+    drawing it again gives the same bytes."""
+    gnuplot = shutil.which("gnuplot")
+    if gnuplot is None:
+        return False
+    done = subprocess.run([gnuplot, "--version"], capture_output=True, text=True, check=False)
+    with open(path, encoding="utf-8") as f:
+        head = f.read(2048)
+    ours = gnuplot_version(done.stdout)
+    return ours is not None and ours == gnuplot_version(head)
+
+
+def drawn_from(path):
+    """The script an SVG of make() says it was drawn from; PlotError if it is
+    not well-formed SVG or says nothing."""
+    try:
+        top = ET.parse(path).getroot()
+    except (ET.ParseError, OSError) as e:
+        raise PlotError(f"{path} is not a readable SVG: {e}") from e
+    ns = "{http://www.w3.org/2000/svg}"
+    if top.tag != f"{ns}svg":
+        raise PlotError(f"{path} is not an SVG")
+    for element in top.iter(f"{ns}metadata"):
+        if element.get("id") == METADATA_ID:
+            if not any(child.tag == f"{ns}path" for child in top.iter()):
+                raise PlotError(f"{path} draws nothing")
+            return (element.text or "").lstrip("\n")
+    raise PlotError(f"{path} does not say what it was drawn from")

@@ -148,7 +148,26 @@ doctored = re.sub(r"(<path[^>]* d='M)(\d+)", lambda m: m.group(1) + str(int(m.gr
 assert doctored != text
 open(sys.argv[1], "w").write(doctored)
 EOF
-expect fail "a point of the plot moved"
+# Only the gnuplot that drew the plot writes its bytes again; another one's
+# check holds the plot to its data by the script the plot carries.
+if [ "$(gnuplot --version | sed -n 's/^gnuplot \(.*\)/\1/p')" = \
+  "$(sed -n 's/^<desc>Produced by GNUPLOT \(.*[^ ]\) *<\/desc>$/\1/p' "$root/doc/performance-scaling.svg")" ]; then
+  expect fail "a point of the plot moved"
+else
+  expect pass "a point of the plot moved, where another gnuplot drew it"
+fi
+# The plot's script says another figure than its data.
+fresh_copy && python3 - "$tmp/doc/performance-scaling.svg" <<'EOF'
+import re, sys
+text = open(sys.argv[1]).read()
+doctored = re.sub(r"(<metadata[^>]*>.*?\n[0-9.]+ )([0-9]+)", lambda m: m.group(1) + str(int(m.group(2)) + 1), text,
+                  count=1, flags=re.S)
+assert doctored != text
+open(sys.argv[1], "w").write(doctored)
+EOF
+expect fail "the plot's script drawn from other figures"
+fresh_copy && sed -i '/<metadata/,/<\/metadata>/d' "$tmp/doc/performance-scaling.svg"
+expect fail "a plot that does not say what it was drawn from"
 fresh_copy && sed -i '/(performance-scaling.svg)/d' "$tmp/doc/performance.md"
 expect fail "the page no longer shows the plot"
 fresh_copy
