@@ -27,6 +27,12 @@ exit "$status"
 STUB
 cat >"$tmp/bin/apt-get" <<'STUB'
 #!/bin/sh
+# A simulated install (-s) is not logged: it says it would remove the
+# packages of $FAKE_REMOVES and installs nothing.
+if [ "$1" = install ] && [ "$2" = -s ]; then
+  for p in ${FAKE_REMOVES:-}; do echo "Remv $p [1.0-1]"; done
+  exit 0
+fi
 echo "apt-get $*" >>"$FAKE_LOG"
 # An install takes a while, and then its packages are there.
 if [ "$1" = install ]; then
@@ -63,13 +69,13 @@ failures=0
 # uid, missing packages, legs, expected status, expected apt-get calls,
 # expected text on standard output and standard error ('' for none). OS
 # names the os-release (debian-12 unless set), NAMES a table of names, ABSENT
-# the packages the release's lists lack.
+# the packages the release's lists lack, REMOVES those an install would remove.
 check() {
   local name="$1" uid="$2" missing="$3" legs="$4" status="$5" calls="$6" said="$7"
   : >"$tmp/log"
   : >"$tmp/installed"
   FAKE_UID="$uid" FAKE_MISSING="$missing" FAKE_LOG="$tmp/log" FAKE_INSTALLED="$tmp/installed" \
-    FAKE_ABSENT="${ABSENT:-}" VELMORICK_OS_RELEASE="$tmp/${OS:-debian-12}" \
+    FAKE_ABSENT="${ABSENT:-}" FAKE_REMOVES="${REMOVES:-}" VELMORICK_OS_RELEASE="$tmp/${OS:-debian-12}" \
     VELMORICK_PACKAGE_NAMES="${NAMES:-}" VELMORICK_INSTALL_LOCK="$tmp/lock" PATH="$tmp/bin:$PATH" \
     "$script" $legs >"$tmp/said" 2>&1
   local got=$?
@@ -165,6 +171,10 @@ OS=debian-13 NAMES="$tmp/names" check "the list: the release, then each leg's pa
   "# Debian GNU/Linux 13 (trixie)
 build: g++ cmake make
 windows: g++-mingw-w64-x86-64-posix wine googletest zip unzip"
+REMOVES="libc++-14-dev libc++1-14" check "an install that would remove packages: named, nothing installed" 0 \
+  "wine64" "windows" 1 "apt-get update -q" \
+  "Installing wine64 on Debian GNU/Linux 12 (bookworm) would remove these packages of this machine: libc++-14-dev libc++1-14
+Nothing was installed. Remove them yourself if no one needs them, then run the same command again."
 
 # Two runs at once as root (make -j): the second waits for the first and
 # finds its packages installed.
