@@ -63,6 +63,10 @@ packages-%: $(if $(filter check,$(MAKECMDGOALS)),packages)
 CHECK_LEGS ?= 2
 
 check: packages
+	@[ "$$(id -u)" -ne 0 ] || unshare --mount --propagation private true 2>/dev/null || \
+	  echo "make check: / is not a mount point here (a plain chroot?): check-fresh and check-debian-13," \
+	    "which make mount namespaces of their own, will fail; bind-mount the root onto itself" \
+	    "(mount --bind ROOT ROOT) and enter it again to run them" >&2
 	@rm -rf $(LEG_VERDICTS) && mkdir -p $(LEG_VERDICTS)
 	@$(MAKE) --no-print-directory -O $(if $(filter -j%,$(MAKEFLAGS)),,-j $(CHECK_LEGS)) check-legs
 

@@ -27,6 +27,7 @@ mkdir -p "$3"
 folder="$(cd "$3" && pwd)"
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+needs_private_mounts "Debian $version"
 
 rootfs="$folder/root"
 mirror="${VELMORICK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"

@@ -65,7 +65,7 @@ void place(int fd, int target) {
 
 // Reads both pipes until they close or the deadline passes.
 bool drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(child_seconds);
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open_count = (out_fd >= 0) + (err_fd >= 0);
@@ -271,7 +271,7 @@ typed_run::~typed_run() {
 }
 
 bool typed_run::wait_for(const std::string& wanted, std::size_t count) {
-  return wait_for_output(out_, screen, wanted, count, 20);
+  return wait_for_output(out_, screen, wanted, count, child_seconds);
 }
 
 namespace {
@@ -308,7 +308,7 @@ bool typed_run::type(const std::string& text) {
 }
 
 bool typed_run::wait_until_reading() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(child_seconds);
   while (!(bytes_read(pid_) >= read_target_ && in_read_of_input(pid_))) {
     int wstatus = 0;
     if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {

@@ -33,8 +33,13 @@ struct run_result {
   bool timed_out = false;
 };
 
+// How long a child may take before a test gives up on it: a hang must fail,
+// but a machine loaded many times over (a Wine start under load takes tens
+// of seconds) must not.
+inline constexpr int child_seconds = 180;
+
 // Runs the program as a child process and collects what it wrote. A child
-// that runs for more than 20 seconds is killed.
+// that runs for more than child_seconds is killed.
 run_result run_program(const std::string& path, const run_options& options);
 
 // Reads from fd into screen until screen holds `wanted` for the count-th
@@ -53,14 +58,14 @@ class typed_run {
   bool started() const { return pid_ > 0; }
 
   // Reads standard output until it holds `wanted` for the count-th time;
-  // false when that takes more than 20 seconds.
+  // false when that takes more than child_seconds.
   bool wait_for(const std::string& wanted, std::size_t count);
 
   bool type(const std::string& text);
 
   // Waits until the program has taken everything typed and waits in a read
   // of standard input, then takes what it wrote into screen; false when the
-  // program ended first or that takes more than 20 seconds. Linux only: it
+  // program ended first or that takes more than child_seconds. Linux only: it
   // looks at the child's system call and read count in /proc.
   bool wait_until_reading();
 

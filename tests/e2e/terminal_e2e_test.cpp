@@ -26,7 +26,7 @@ const std::string program = the_target().program;
 // Reads from the terminal until the screen holds `wanted` for the count-th
 // time or a few seconds pass. The terminal writes each LF as CR LF.
 bool wait_for(int master, std::string& screen, const std::string& wanted, std::size_t count) {
-  return wait_for_output(master, screen, wanted, count, 10);
+  return wait_for_output(master, screen, wanted, count, child_seconds);
 }
 
 TEST(terminal, each_prompt_is_shown_before_the_program_waits) {

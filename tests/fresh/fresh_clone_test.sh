@@ -18,6 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+needs_private_mounts check-fresh
 
 git clone -q "$root" "$tmp/clone"
 mkdir "$tmp/empty"

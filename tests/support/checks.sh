@@ -54,3 +54,13 @@ gives_run() {
 }
 complete_run() { gives_run complete 0 "$@"; }
 bad_input_run() { gives_run bad 1 "$@"; }
+
+# Mount namespaces with private propagation need / to be a mount point,
+# which it is not in a plain chroot: the check that needs them stops at once
+# and says how to enter such a root instead.
+needs_private_mounts() {  # name of the check
+  unshare --mount --propagation private true 2>/dev/null && return 0
+  echo "$1: FAILED: this check makes mount namespaces of its own, and / is not a mount point here" \
+    "(a plain chroot?). Bind-mount the root onto itself (mount --bind ROOT ROOT) and enter it again."
+  exit 1
+}
