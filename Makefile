@@ -366,14 +366,17 @@ check-fresh: packages-fresh
 
 # ---------------------------------------------------------------------------
 # Debian 13 as a fresh machine (tests/debian/debian_leg.sh): a root of its
-# own made with mmdebstrap and kept in build/debian-13 (made afresh when its
-# recipe changes, after a week, or when a run stopped half-way), and in a
-# clean clone of HEAD inside it `make run`, `make check-release`,
-# `make check-sanitize`, and a simulated install of every leg's packages.
+# own made with mmdebstrap and kept in DEBIAN_13_ROOT (made afresh when its
+# recipe changes, after a week, or when a run stopped half-way; outside the
+# clone, so that a fresh clone on the same machine finds it, as apt finds its
+# cache), and in a clean clone of HEAD inside it `make run`, then every leg
+# whose tools or packages differ from Debian 12's, and a simulated install
+# of every leg's packages.
+DEBIAN_13_ROOT ?= /var/cache/velmorick/debian-13
 .PHONY: check-debian-13
 
 check-debian-13: packages-debian-13
-	JOBS=$(JOBS) tests/debian/debian_leg.sh 13 trixie build/debian-13
+	JOBS=$(JOBS) tests/debian/debian_leg.sh 13 trixie $(DEBIAN_13_ROOT)
 
 # ---------------------------------------------------------------------------
 # The release: `make release` writes build/dist/ afresh: for every Linux

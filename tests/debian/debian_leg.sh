@@ -5,16 +5,22 @@
 #
 # FOLDER/root is that release as mmdebstrap makes it, with the three packages
 # the README's install command names (g++, cmake, make). It is kept between
-# runs; one made from another recipe, made more than a week ago, or never
-# finished (it is made beside, in root.new, and renamed when whole) is made
-# afresh. In a clean clone of HEAD inside it, as a new user would: `make run`
-# gives the complete run byte for byte; the install step installs what the
-# legs run there lack (a failed install has the next run start over);
-# `make check-release` and `make check-sanitize` pass; every leg's packages
-# of the install step resolve there, all at once (`apt-get install -s`; each
-# leg alone when that fails, to name it). The root is entered with chroot in a mount
-# namespace of its own, so that nothing stays mounted; this machine's own
-# apt and dpkg are never touched. Making and entering a root takes root.
+# runs, and so holds what earlier runs installed; one made from another
+# recipe, made more than a week ago, or never finished (it is made beside, in
+# root.new, and renamed when whole) is made afresh. In a clean clone of HEAD
+# inside it, as a new user would: `make run` gives the complete run byte for
+# byte; the install step installs what the legs run there lack (a failed
+# install has the next run start over); then every leg whose tools or
+# packages are not Debian 12's passes: the Release build with that release's
+# GCC and its tests, the sanitized build, the release's own toolchains, the
+# analysers, the pages, the package, the build flags, the signing, the
+# reproducible releases and the Debian source package; last, every leg's
+# packages of the install step resolve there, all at once (`apt-get install
+# -s`; each leg alone when that fails, to name it). The root is entered with
+# chroot in a mount namespace of its own, bind-mounted onto itself so that
+# the legs' own namespaces work inside it, and nothing stays mounted; this
+# machine's own apt and dpkg are never touched. Making and entering a root
+# takes root.
 set -uo pipefail
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -66,7 +72,8 @@ in_root() {
   cp /etc/resolv.conf "$rootfs/etc/resolv.conf"
   unshare --mount --propagation private --pid --fork sh -c '
     r="$1"; shift
-    mount --rbind /dev "$r/dev" && mount -t proc proc "$r/proc" &&
+    mount --bind "$r" "$r" && mount --make-private "$r" &&
+      mount --rbind /dev "$r/dev" && mount -t proc proc "$r/proc" &&
       mount -t sysfs sysfs "$r/sys" && mount -t tmpfs tmpfs "$r/tmp" || exit 99
     exec chroot "$r" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/root \
       LANG=C.UTF-8 JOBS="$0" sh -c "cd /work/velmorick && exec \"\$@\"" sh "$@"' \
@@ -109,11 +116,23 @@ timed "make run: the complete run byte for byte" \
 # The legs run here install what they lack, into the root. A failed install
 # leaves it as no new machine is: the next run starts over.
 installs() {
-  in_root tools/install-packages build tests sanitize || { rm -f "$stamp"; return 1; }
+  in_root sh -c 'tools/install-packages build tests sanitize analysis docs package release \
+    $(tools/toolchains names own here | sed -E "s/([^ ]+)/toolchain-\1/g")' || { rm -f "$stamp"; return 1; }
 }
 timed "the install step of the legs run here" installs
-timed "make check-release: the checked Release build and its tests" in_root make --no-print-directory check-release
-timed "make check-sanitize: the sanitized build and its tests" in_root make --no-print-directory check-sanitize
+leg() {  # a make target, then what it checks
+  timed "make $1: $2" in_root make --no-print-directory "$1"
+}
+leg check-release "the checked Release build and its tests"
+leg check-sanitize "the sanitized build and its tests"
+leg check-toolchains "each toolchain of Debian $version's own"
+leg check-analysis "clang-format, clang-tidy and cppcheck"
+leg check-docs "the pages against the program and the tree"
+leg check-package "cmake --install and the Debian package"
+leg check-build-flags "the build flags of a plain configure and of dpkg-buildflags"
+leg check-signing "the signed sums"
+leg check-reproducible "two releases, the same bytes, and their files checked"
+leg check-debian-source "the Debian source package in a clean Debian 12 root"
 
 # Every leg of the install step, as apt would install it here: all of them
 # at once, as CI installs them, and, if that fails, each leg alone, to name
