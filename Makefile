@@ -16,6 +16,21 @@ SANITIZE := build/sanitize
 # keeps what the last configure set.
 CHECKED := -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 UNCHECKED := -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
+# The checks' test builds compile through ccache where it is installed (the
+# tests leg installs it), so that a build another leg or an earlier run has
+# made is not made again; paths under the clone are taken as relative, so
+# that another clone of the same commit finds the same objects. What a user
+# or a distribution builds (make run, make release and the checks of the
+# release's bytes) compiles without it.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+CACHED_BUILDS := build check-release check-sanitize check-toolchains check-toolchain-% \
+  check-arches check-arch-% build-arch-% kernel-% check-fuzz check-docs build-windows check-windows check-package
+ifneq ($(CCACHE),)
+$(CACHED_BUILDS): export CMAKE_C_COMPILER_LAUNCHER := $(CCACHE)
+$(CACHED_BUILDS): export CMAKE_CXX_COMPILER_LAUNCHER := $(CCACHE)
+$(CACHED_BUILDS): export CCACHE_BASEDIR := $(CURDIR)
+$(CACHED_BUILDS): export CCACHE_NOHASHDIR := 1
+endif
 # Every ctest of a check: a configuration that left its tests out fails.
 CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 
