@@ -124,6 +124,29 @@ expect fail "a row left out of the fresh run"
 fresh_copy && doctor "$tmp/fresh.jsonl" "extra=complete run, a new count"
 expect fail "a row of the fresh run that the page lacks"
 
+# A fresh run of another compiler (another Debian release) is another
+# program: its values are not the page's, its verdicts must hold.
+other='machine=compiler=v.replace("12.2.0", "14.2.0")'
+fresh_copy && doctor "$tmp/fresh.jsonl" "$other" "row=$empty:value=int(v * 1.5)" "row=$as_is:value=int(v * 0.7)"
+expect pass "another compiler's run: counts far from the page's"
+fresh_copy && doctor "$tmp/fresh.jsonl" "$other" "row=complete run, instructions, against the floor:value=1.3"
+expect fail "another compiler's run: a target missed"
+fresh_copy && doctor "$tmp/fresh.jsonl" "row=complete run, instructions, against the floor:value=1.3"
+expect fail "the same compiler's run: a ratio far from the page's"
+by() { echo "complete run, instructions, built by $1${2:-}"; }
+toolchains_swapped() {  # the fresh run without the page's first toolchain, with one the page lacks
+  local gone new=clang-99
+  gone="$(python3 -c 'import json, sys; print(json.loads(open(sys.argv[1]).readline())["machine"]["toolchains"][0])' \
+    "$tmp/fresh.jsonl")"
+  doctor "$tmp/fresh.jsonl" "$@" "machine=toolchains=[t for t in v if t != '$gone'] + ['$new']" \
+    "drop=$(by "$gone")" "drop=$(by "$gone" ", floor")" "drop=$(by "$gone" ", against the floor")" \
+    "extra=$(by $new)" "extra=$(by $new ", floor")" "extra=$(by $new ", against the floor")"
+}
+fresh_copy && toolchains_swapped "$other"
+expect pass "another compiler's run: the rows of the toolchains both runs have"
+fresh_copy && toolchains_swapped
+expect fail "the same compiler's run with other toolchains"
+
 # --- the page, its data and its plot: one run ----------------------------------
 fresh_copy && sed -i "s/^\(instructions, empty environment  *\)[0-9]*/\1 12345/" "$tmp/doc/performance.md"
 expect fail "a figure of the page's table changed"
