@@ -85,8 +85,8 @@ check: packages
 	@rm -rf $(LEG_VERDICTS) && mkdir -p $(LEG_VERDICTS)
 	@$(MAKE) --no-print-directory -O $(if $(filter -j%,$(MAKEFLAGS)),,-j $(CHECK_LEGS)) check-legs
 
-check-legs: leg-release leg-arches leg-reproducible leg-toolchains
-check-legs: leg-debian-13 leg-debian-source leg-fuzz leg-sanitize leg-analysis leg-windows
+check-legs: leg-release leg-debian-13 leg-arches leg-reproducible leg-toolchains
+check-legs: leg-debian-source leg-fuzz leg-sanitize leg-analysis leg-windows
 check-legs: leg-docs leg-fresh leg-build-flags leg-package leg-signing
 
 # The legs that test build/release's program wait for the one that builds it.
