@@ -88,9 +88,10 @@ void put_line(text_stream* file, std::string_view text) {
     return;
   }
   if (text.size() > line_block) {
-    const std::string_view head = text.substr(0, text.size() - line_block);
-    write_checked(file, head.data(), head.size());
-    text.remove_prefix(head.size());
+    const std::size_t head = text.size() - line_block;
+    // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage): head bytes of the view, no terminator read
+    write_checked(file, text.data(), head);
+    text.remove_prefix(head);
   }
   char block[line_block + 1];
   std::copy(text.begin(), text.end(), block);
