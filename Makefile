@@ -321,8 +321,9 @@ analysis-database: packages-analysis
 	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=clang++-$(ANALYSIS_LLVM) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 	  -DVELMORICK_FUZZ=ON $(CHECKED) >/dev/null
 
-# Every source this machine's build compiles; the Windows back end and its
-# tests are compiled by the Windows leg only.
+# Every source of the tree that this machine's build compiles (GoogleTest's
+# own stay out of the database); the Windows back end and its tests are
+# compiled by the Windows leg only.
 check-tidy: analysis-database
 	@if grep -o '"file": "[^"]*"' $(ANALYSIS)/compile_commands.json | cut -d'"' -f4 | sort -u \
 	    | xargs -P $(JOBS) -n 1 clang-tidy-$(ANALYSIS_LLVM) -p $(ANALYSIS) --quiet \
@@ -333,8 +334,14 @@ check-tidy: analysis-database
 	  exit 1; \
 	fi
 
+# GoogleTest is known to cppcheck by its library file, whatever the release
+# installs. A false positive is suppressed where it stands, with its reason
+# (--inline-suppr). cppcheck 2.11 and later cut their analysis short unless
+# told --check-level=exhaustive: the check asks for it where the option
+# exists (cppcheck 2.10 has none).
 check-cppcheck: analysis-database
-	@cppcheck --project=$(ANALYSIS)/compile_commands.json --library=googletest \
+	@depth=; cppcheck --check-level=exhaustive --version >/dev/null 2>&1 && depth=--check-level=exhaustive; \
+	cppcheck --project=$(ANALYSIS)/compile_commands.json --library=googletest $$depth --inline-suppr \
 	  --enable=warning,performance,portability --std=c++20 --error-exitcode=1 -q -j $(JOBS) \
 	  --template='{file}:{line}: {severity} ({id}): {message}'
 	@echo "cppcheck: no finding"
