@@ -283,7 +283,8 @@ bench: packages-bench
 #                        in build/fuzz, JOBS at a time, each for FUZZ_SECONDS
 #                        from its seeds in fuzz/corpus/; a finding fails and is kept in
 #                        build/fuzz/findings/
-#   make check-analysis  clang-format, clang-tidy and cppcheck over the sources
+#   make check-analysis  clang-format, clang-tidy (both of LLVM $(ANALYSIS_LLVM)) and
+#                        cppcheck over the sources
 #   make coverage        line coverage of the unit and end-to-end tests (gcovr)
 #   make mutants         faults planted in src/ one at a time, each against the
 #                        native unit and end-to-end tests (tools/mutants): the
@@ -292,10 +293,15 @@ bench: packages-bench
 #                        narrow it. Not part of make check.
 
 FUZZ := build/fuzz
-# The one Clang of fuzzing and the analysers, by Debian's unversioned names
-# ($(CLANG)++, $(CLANG)-tidy, $(CLANG)-format), which tools/install-packages
-# installs: Clang 14 on Debian 12.
+# The Clang of fuzzing, by Debian's unversioned name ($(CLANG)++), which
+# tools/install-packages installs: Clang 14 on Debian 12, 19 on Debian 13.
 CLANG := clang
+# The analysers' LLVM, named by its version so that every release formats
+# and tidies alike: clang-format-N and clang-tidy-N, and clang++-N for their
+# compilation database, so that clang-tidy reads the flags its own Clang was
+# given. Debian 12 and 13 both have LLVM 19; the analysis leg of
+# tools/install-packages names the same version.
+ANALYSIS_LLVM := 19
 ANALYSIS := build/analysis
 COVERAGE := build/coverage
 FUZZ_SECONDS ?= 60
@@ -326,19 +332,20 @@ fuzz-%:
 check-analysis: packages-analysis check-format check-tidy check-cppcheck
 
 check-format: packages-analysis
-	@git ls-files '*.cpp' '*.h' | xargs $(CLANG)-format --dry-run -Werror
+	@git ls-files '*.cpp' '*.h' | xargs clang-format-$(ANALYSIS_LLVM) --dry-run -Werror
 	@echo "clang-format: every source is formatted"
 
 # The compilation database of every program, the fuzz targets included.
 analysis-database: packages-analysis
-	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=$(CLANG)++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	@cmake -S . -B $(ANALYSIS) -DCMAKE_CXX_COMPILER=clang++-$(ANALYSIS_LLVM) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 	  -DVELMORICK_FUZZ=ON $(CHECKED) >/dev/null
 
-# Every source this machine's build compiles; the Windows back end and its
-# tests are compiled by the Windows leg only.
+# Every source of the tree that this machine's build compiles (GoogleTest's
+# own stay out of the database); the Windows back end and its tests are
+# compiled by the Windows leg only.
 check-tidy: analysis-database
 	@if grep -o '"file": "[^"]*"' $(ANALYSIS)/compile_commands.json | cut -d'"' -f4 | sort -u \
-	    | xargs -P $(JOBS) -n 1 $(CLANG)-tidy -p $(ANALYSIS) --quiet \
+	    | xargs -P $(JOBS) -n 1 clang-tidy-$(ANALYSIS_LLVM) -p $(ANALYSIS) --quiet \
 	    >$(ANALYSIS)/clang-tidy.log 2>&1; then \
 	  echo "clang-tidy: no finding"; \
 	else \
@@ -346,8 +353,14 @@ check-tidy: analysis-database
 	  exit 1; \
 	fi
 
+# GoogleTest is known to cppcheck by its library file, whatever the release
+# installs. A false positive is suppressed where it stands, with its reason
+# (--inline-suppr). cppcheck 2.11 and later cut their analysis short unless
+# told --check-level=exhaustive: the check asks for it where the option
+# exists (cppcheck 2.10 has none).
 check-cppcheck: analysis-database
-	@cppcheck --project=$(ANALYSIS)/compile_commands.json --library=googletest \
+	@depth=; cppcheck --check-level=exhaustive --version >/dev/null 2>&1 && depth=--check-level=exhaustive; \
+	cppcheck --project=$(ANALYSIS)/compile_commands.json --library=googletest $$depth --inline-suppr \
 	  --enable=warning,performance,portability --std=c++20 --error-exitcode=1 -q -j $(JOBS) \
 	  --template='{file}:{line}: {severity} ({id}): {message}'
 	@echo "cppcheck: no finding"

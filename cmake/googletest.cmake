@@ -24,9 +24,10 @@ add_subdirectory(${VELMORICK_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest E
 # Nor is it what link-time optimisation is for: without it every test
 # program's link would compile it again. At -O1 it compiles a third faster
 # than at the Release build's level, once for each cross compiler, and the
-# tests spend next to nothing in it.
+# tests spend next to nothing in it. Nor is it for clang-tidy and cppcheck
+# to judge: it stays out of the compilation database.
 foreach(target gtest gtest_main gmock gmock_main)
   target_compile_options(${target} PRIVATE -w -O1)
-  set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+  set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF EXPORT_COMPILE_COMMANDS OFF)
 endforeach()
 set(VELMORICK_HAVE_GOOGLETEST ON)

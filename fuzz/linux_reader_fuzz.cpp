@@ -96,7 +96,7 @@ int input_descriptor(const std::string& raw, bool regular_file, unsigned seed) {
   if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) std::abort();
   for (std::size_t at = 0; at < raw.size();) {
     seed = seed * 1103515245U + 12345U;
-    const std::size_t chunk = 1 + (seed >> 16) % ((seed & 1) != 0 ? 8 : 300);
+    const std::size_t chunk = 1 + ((seed >> 16) % ((seed & 1) != 0 ? 8 : 300));
     const std::size_t n = std::min(chunk, raw.size() - at);
     if (send(fds[1], raw.data() + at, n, 0) != static_cast<ssize_t>(n)) std::abort();
     at += n;

@@ -69,7 +69,7 @@ expected_take take_of(std::string_view rest, bool regular_file) {
     bool any = false;
     for (bool after_digit = false;; any = true) {
       const bool d = digit(at(i));
-      if (!d && !(at(i) == '_' && after_digit)) return any;
+      if (!d && (at(i) != '_' || !after_digit)) return any;
       after_digit = d;
       ++i;
     }
@@ -106,7 +106,7 @@ struct judgement {
 constexpr std::uint64_t saturated = std::uint64_t{1} << 40;  // far past every 32-bit magnitude
 
 std::uint64_t grow(std::uint64_t magnitude, std::uint64_t base, std::uint64_t digit) {
-  const std::uint64_t next = magnitude * base + digit;
+  const std::uint64_t next = (magnitude * base) + digit;
   return next > saturated ? saturated : next;
 }
 

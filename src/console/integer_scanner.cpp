@@ -37,7 +37,7 @@ struct scan {
 
 // magnitude := magnitude * base + digit, flagging a result above 2^32 - 1.
 void accumulate(scan& s, magnitude_t& magnitude, unsigned base, int digit) {
-  const magnitude_t next = magnitude * base + static_cast<magnitude_t>(digit);
+  const magnitude_t next = (magnitude * base) + static_cast<magnitude_t>(digit);
   if (next > magnitude_limit) {
     s.overflow = true;
   } else {

@@ -78,7 +78,10 @@ void load_skip(text_stream* file) {
     in.take(n);
     // The first byte that is not skipped stays where it stands, as if read
     // and given back.
-    if (n < ready.size()) return at.store(file);
+    if (n < ready.size()) {
+      at.store(file);
+      return;
+    }
     // Past the ready bytes, the next one is read, and given back if it is
     // not skipped.
     const int c = in.getc();
@@ -86,7 +89,8 @@ void load_skip(text_stream* file) {
       at.store(file);
       if (c == platform_stream::read_failed) raise_read_failure(read_phase::skipping);
       if (c == end_of_input) raise_exception(&end_error, "a-textio:409");
-      return ungetc(c, file);
+      ungetc(c, file);
+      return;
     }
   }
 }

@@ -63,7 +63,10 @@ namespace {
 // put of a text on a stream that has been checked.
 inline void put_checked(text_stream* file, std::string_view text) {
   if (text.empty()) return;
-  if (file->line_length > 0) return put_bounded(file, text);
+  if (file->line_length > 0) {
+    put_bounded(file, text);
+    return;
+  }
   write_checked(file, text.data(), text.size());
   set_col(file, file->col + static_cast<count>(text.size()));
 }
@@ -81,10 +84,12 @@ void put_line(text_stream* file, std::string_view text) {
   check_output(file);
   if (file->line_length > 0) {
     put(file, text);
-    return new_line(file, 1);
+    new_line(file, 1);
+    return;
   }
   if (text.size() > line_block) {
     const std::size_t head = text.size() - line_block;
+    // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage): head bytes of the view, no terminator read
     write_checked(file, text.data(), head);
     text.remove_prefix(head);
   }

@@ -35,7 +35,7 @@ exception_occurrence make_occurrence(exception_id id, std::string_view message) 
 void append_message(exception_occurrence& occurrence, std::string_view more) {
   const auto room = static_cast<std::size_t>(max_message_length - occurrence.msg_length);
   const auto n = std::min(more.size(), room);
-  std::copy_n(more.data(), n, occurrence.msg + occurrence.msg_length);
+  std::copy_n(more.begin(), n, occurrence.msg + occurrence.msg_length);
   occurrence.msg_length += static_cast<std::int32_t>(n);
 }
 

@@ -264,7 +264,7 @@ TEST_F(reader, counts_columns_and_lines_of_what_it_takes) {
 double thread_seconds() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  return static_cast<double>(t.tv_sec) + (static_cast<double>(t.tv_nsec) * 1e-9);
 }
 
 // Zero scaled by the largest exponent is zero at once: a scaling that

@@ -48,7 +48,7 @@ TEST_F(text_output, empty_texts) {
 
 TEST_F(text_output, long_line_goes_out_as_its_head_then_last_512_with_the_terminator) {
   std::string text;
-  for (int i = 0; i < 600; ++i) text += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 600; ++i) text += static_cast<char>('a' + (i % 26));
   put_line(text);
   ASSERT_EQ(out.writes.size(), 2U);
   EXPECT_EQ(out.writes[0].size(), 88U);

@@ -208,7 +208,7 @@ sources read_sources(const std::string& root) {
   fact("the values of a run", dialogue, turns, {"N integers", "N values", "N turns"});
   // The introduction, four lines a turn (prompt, empty line, header, list)
   // and the closing line.
-  fact("the lines of a complete run", dialogue, 1 + 4 * turns + 1, {"complete run writes its N lines"});
+  fact("the lines of a complete run", dialogue, 1 + (4 * turns) + 1, {"complete run writes its N lines"});
   {
     const std::string handler = read_file(root + "/" + linux_faults);
     std::smatch f;

@@ -32,11 +32,11 @@ struct write_unit {
 std::vector<write_unit> complete_run_writes() {
   std::vector<write_unit> writes{{introduction.size(), false, 1}};
   for (int turn = 1; turn <= 7; ++turn) {
-    if (turn > 1) writes.push_back({1, true, 1 + 11 * (turn - 1)});
+    if (turn > 1) writes.push_back({1, true, 1 + (11 * (turn - 1))});
     writes.push_back({prompt.size(), false, 1});
     writes.push_back({1, true, 1});
     writes.push_back({17, false, 1});
-    for (int field = 0; field < turn; ++field) writes.push_back({11, false, 1 + 11 * field});
+    for (int field = 0; field < turn; ++field) writes.push_back({11, false, 1 + (11 * field)});
   }
   writes.push_back({1, true, 78});
   writes.push_back({27, false, 1});

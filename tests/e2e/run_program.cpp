@@ -309,7 +309,7 @@ bool typed_run::type(const std::string& text) {
 
 bool typed_run::wait_until_reading() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(child_seconds);
-  while (!(bytes_read(pid_) >= read_target_ && in_read_of_input(pid_))) {
+  while (bytes_read(pid_) < read_target_ || !in_read_of_input(pid_)) {
     int wstatus = 0;
     if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
       reaped_ = true;

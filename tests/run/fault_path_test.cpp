@@ -72,6 +72,7 @@ class faulting_terminator final : public platform_stream {
 
 // Standard output on the channel of standard error, the one a death test
 // sees: what the run wrote, then the report.
+// cppcheck-suppress returnTempReference ; error points at a static stream, not into the temporary
 platform_stream& output_seen_with_the_report() { return *platform_standard_streams().error; }
 
 TEST(fault_path, a_fault_keeps_its_error) {

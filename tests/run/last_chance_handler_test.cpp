@@ -45,7 +45,7 @@ class failure_path : public ::testing::Test {
   // Run in the child: the streams on the given input and output.
   void start(platform_stream* input = nullptr, platform_stream* output = nullptr) {
     runtime_finalized = false;
-    init_standard_streams({input != nullptr ? input : &no_input_, output != nullptr ? output : &*out_,
+    init_standard_streams({input != nullptr ? input : &no_input_, output != nullptr ? output : &no_output_,
                            platform_standard_streams().error});
   }
 
@@ -59,7 +59,9 @@ class failure_path : public ::testing::Test {
 
   int pipe_[2] = {-1, -1};
   fake_stream no_input_;
-  std::optional<linux_stream> out_{std::in_place, -1};
+  // Standard output where a test names none: a stream on no descriptor.
+  linux_stream no_output_{-1};
+  std::optional<linux_stream> out_;
 
  public:
   // The output stream must be made once the pipe exists.

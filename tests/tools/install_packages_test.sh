@@ -161,10 +161,10 @@ OS=ubuntu check "another system, not root: the note, then the command" 1000 "cma
 These packages of Ubuntu 24.04.1 LTS are missing: cmake
 Install them, then run the same command again:
   sudo apt-get install -y --no-install-recommends cmake"
-OS=debian-13 ABSENT="clang-format" check "a package the release's lists lack: named with its leg, nothing installed" 0 \
-  "clang-format cppcheck" "analysis" 1 "apt-get update -q" \
+OS=debian-13 ABSENT="clang-format-19" check "a package the release's lists lack: named with its leg, nothing installed" 0 \
+  "clang-format-19 cppcheck" "analysis" 1 "apt-get update -q" \
   "Debian GNU/Linux 13 (trixie) has none of these packages, so their legs cannot run here:
-  clang-format (analysis)
+  clang-format-19 (analysis)
 Nothing was installed."
 OS=debian-13 NAMES="$tmp/names" check "the list: the release, then each leg's packages by its names" 1000 "" \
   "--list build windows" 0 "" \

@@ -142,7 +142,7 @@ void install_SEH_handler() {
   stack.ss_size = alternate_stack_size;
   (void)sigaltstack(&stack, nullptr);
 
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_sigaction = SEH_error_handler;
   // SA_NODEFER: a fault inside the handler reaches the probe's jump or the
   // re-entry guard instead of killing the process with the signal blocked.

@@ -120,7 +120,7 @@ bool linux_stream::write_block(const char* data, std::size_t n) {
 bool linux_stream::write_char(char c) { return write_block(&c, 1); }
 
 bool linux_stream::is_regular_file() {
-  struct stat status {};
+  struct stat status = {};
   return ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
 }
 

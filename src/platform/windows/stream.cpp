@@ -43,7 +43,7 @@ bool windows_stream::write_char(char c) {
 }
 
 bool windows_stream::is_regular_file() {
-  struct _stat64 status {};
+  struct _stat64 status = {};
   return _fstat64(_fileno(file_), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
 }
 

@@ -80,11 +80,11 @@ TEST(signal_mapping, signals_and_codes) {
 TEST(signal_mapping, stack_overflow_is_a_fault_near_the_stack_pointer_below_the_top) {
   // An address of every pointer size, 32-bit ones included.
   constexpr std::uintptr_t top = 0x7fff'0000;
-  constexpr std::uintptr_t sp = top - 8 * 1024 * 1024;
+  constexpr std::uintptr_t sp = top - (8 * 1024 * 1024);
   EXPECT_TRUE(is_stack_overflow(sp - 8, sp, top));
   EXPECT_TRUE(is_stack_overflow(sp + 4096, sp, top));
-  EXPECT_TRUE(is_stack_overflow(sp - 60 * 1024, sp, top));
-  EXPECT_FALSE(is_stack_overflow(sp - 1024 * 1024, sp, top));
+  EXPECT_TRUE(is_stack_overflow(sp - (60 * 1024), sp, top));
+  EXPECT_FALSE(is_stack_overflow(sp - (1024 * 1024), sp, top));
   EXPECT_FALSE(is_stack_overflow(0, sp, top));
   EXPECT_FALSE(is_stack_overflow(top + 16, sp, top));
 }

@@ -250,7 +250,8 @@ TEST(linux_stream, a_non_blocking_input_waits_for_its_bytes) {
   int c = 0;
   for (const int left_in_errno : {EAGAIN, EINTR, EAGAIN}) {
     errno = left_in_errno;
-    if ((c = stream.getc()) < 0) break;
+    c = stream.getc();
+    if (c < 0) break;
     got += static_cast<char>(c);
   }
   if (c >= 0) c = stream.getc();
@@ -325,7 +326,7 @@ std::string written_through_a_full_pipe(const std::function<bool(linux_stream&)>
 
 TEST(linux_stream, a_full_non_blocking_output_is_waited_for) {
   std::string block(200000, ' ');
-  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + (i % 26));
   bool waited = false;
   EXPECT_EQ(written_through_a_full_pipe(
                 [&](linux_stream& s) { return s.write_block(block.data(), block.size()); }, waited),
