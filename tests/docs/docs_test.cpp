@@ -334,6 +334,12 @@ const doctored_fact doctored_facts[] = {
      "| i686 | `-static-pie` |"},
     {"machine_without_instructions", "architectures", "doc/failure.md", "| riscv64 | `lr.w`",
      "| riscv32 | `lr.w`"},
+    {"readme_rpm_less_architecture_dropped", "architectures", "README.md", "armel, mips64el and mipsel,",
+     "armel and mipsel,"},
+    {"readme_rpm_less_architecture_added", "architectures", "README.md", "armel, mips64el and mipsel,",
+     "armel, armhf, mips64el and mipsel,"},
+    {"readme_rpm_sentence_dropped", "architectures", "README.md", "which no RPM distribution ships",
+     "which have none"},
 };
 
 void PrintTo(const doctored_fact& d, std::ostream* os) { *os << d.name; }

@@ -595,11 +595,45 @@ problems packaging_problems(const std::string& packaging, const tree& t) {
   return found;
 }
 
+// The README's sentence on the release's RPMs, "for each but A, B and C,
+// which no RPM distribution ships", names exactly the architectures whose
+// row has no RPM name; where every row has one, no such sentence.
+problems readme_rpm_problems(const std::string& readme, const tree& t) {
+  std::vector<std::string> without;
+  for (const auto& a : t.architectures) {
+    const auto rpm = t.rpm_of.find(a);
+    if (rpm != t.rpm_of.end() && rpm->second == "-") without.push_back(a);
+  }
+  static const std::regex sentence(R"(for each but ([^()]*?),?\s+which no RPM distribution ships)");
+  std::smatch m;
+  if (!std::regex_search(readme, m, sentence)) {
+    if (without.empty()) return {};
+    return {
+        "README.md: no \"for each but …, which no RPM distribution ships\" names the architectures "
+        "without an RPM"};
+  }
+  const std::string list = std::regex_replace(m[1].str(), std::regex(R"(\s+and\s+|\s+)"), ",");
+  std::vector<std::string> said;
+  for (const auto& name : names_in(list)) {
+    if (!name.empty()) said.push_back(name);
+  }
+  std::sort(said.begin(), said.end());
+  std::sort(without.begin(), without.end());
+  if (said == without) return {};
+  std::string got;
+  std::string want;
+  for (const auto& a : said) got += " " + a;
+  for (const auto& a : without) want += " " + a;
+  return {"README.md: the architectures without an RPM are said to be" + (got.empty() ? " none" : got) +
+          "; cmake/architectures.tsv has" + (want.empty() ? " none" : want)};
+}
+
 }  // namespace
 
 problems architecture_problems(const std::string& page, const std::string& text, const tree& t) {
   if (page == "doc/ports.md") return ports_problems(text, t);
   if (page == "doc/packaging.md") return packaging_problems(text, t);
+  if (page == "README.md") return readme_rpm_problems(text, t);
   if (page == "doc/failure.md")
     return names_once("doc/failure.md's table of instructions",
                       table_headed(text, "| Machine | Instructions |"), t.machines);

@@ -75,7 +75,8 @@ std::vector<std::string> figures_in(const std::string& text);
 // exactly where the table runs them so; doc/packaging.md's table of names
 // gives each architecture its archive and RPM names, and its table of links
 // names each once; doc/failure.md's table of instructions names each
-// machine once. Every other page has none.
+// machine once. The README's sentence on the RPMs names the architectures
+// without one. Every other page has none.
 problems architecture_problems(const std::string& page, const std::string& text, const tree& t);
 
 // doc/building.md's section "The toolchains" names, in backticks, of the

@@ -4,7 +4,9 @@
 #   tests/release/check_release_files.sh [tree where make release ran, default this one]
 # - the binary archive: its name from the table of architectures, the one
 #   folder of the program, velmorick.1, LICENSE and README.md, each the same
-#   bytes as the .deb's program and the sources, and its program's runs;
+#   bytes as the .deb's program and the sources (the README as
+#   packaging/archive-readme writes it for the archive's reader), and its
+#   program's runs;
 # - the RPMs, where the table names RPM's architecture, and the source
 #   package: rpmlint over them all with the project's settings and filters
 #   gives no error and no warning (no-signature allowed in an unsigned
@@ -47,11 +49,24 @@ same_bytes() { cmp "$1" "$2"; }
 # is not this machine's (launcher, set for each architecture below).
 launched() { ${launcher:+"$launcher"} "$@"; }
 
-# A README as a package holds it: the sources' text, its links made plain
-# but for those whose target the folder holds (and web pages), and the one
-# line after the title that says where the pages are.
-readme_links_held() {  # README, the folder beside it
-  local target missing=0
+# A README as a package holds it, for a reader who has the program and no
+# clone: packaging/archive-readme's output for the files of its folder; no
+# line of the pages' checks and no build instructions; the command of the
+# manual page that works there (`man ./velmorick.1` beside the page, else
+# `man velmorick`); links only to what the folder holds (and web pages);
+# and, its links made plain, nothing that the sources' README lacks but
+# the one line that says where the pages are and that command.
+readme_as_packaged() {  # README, the folder beside it
+  local target missing=0 manual='`man velmorick`' held=()
+  [ -e "$2/velmorick.1" ] && manual='`man ./velmorick.1`'
+  mapfile -t held < <(ls "$2")
+  "$tree/packaging/archive-readme" "$tree/README.md" "$version" "${held[@]}" >"$tmp/readme.expected" &&
+    diff "$tmp/readme.expected" "$1" || return 1
+  if grep -n -e '<!--' -e '^## Build and test' -e '^make ' -e 'make run' -e 'make program' -e 'make install' "$1"; then
+    echo "a line of the pages' checks or of building from a clone"
+    return 1
+  fi
+  grep -qxF -- "- $manual: the manual page." "$1" || { echo "no line \"- $manual: the manual page.\""; return 1; }
   while read -r target; do
     case "$target" in *:*) continue ;; esac
     [ -e "$2/${target%%#*}" ] || { echo "a link to $target, which $2 lacks"; missing=1; }
@@ -61,7 +76,9 @@ readme_links_held() {  # README, the folder beside it
   if sed -n 3p "$tmp/readme.plain" | grep -q '^The pages named here under doc/'; then
     sed -i '3,5d' "$tmp/readme.plain"
   fi
-  diff <(plain "$tree/README.md") "$tmp/readme.plain" && [ "$missing" -eq 0 ]
+  diff <(plain "$tree/README.md") "$tmp/readme.plain" | grep '^>' | grep -vxF -- "> - $manual: the manual page." &&
+    { echo "lines the sources' README lacks (above)"; return 1; }
+  [ "$missing" -eq 0 ]
 }
 
 # The archive's folder holds exactly the four files.
@@ -80,8 +97,8 @@ check_archive() {  # Debian architecture, unpacked .deb
   check "$arch: the archive's program is the .deb's" same_bytes "$deb_root/usr/bin/velmorick" "$folder/velmorick"
   check "$arch: the archive's velmorick.1 is doc/velmorick.1" same_bytes "$tree/doc/velmorick.1" "$folder/velmorick.1"
   check "$arch: the archive's LICENSE is the sources'" cmp "$tree/LICENSE" "$folder/LICENSE"
-  check "$arch: the archive's README.md is the sources', linking only to what the folder holds" \
-    readme_links_held "$folder/README.md" "$folder"
+  check "$arch: the archive's README.md is the sources' for a reader of the archive, linking only to what the folder holds" \
+    readme_as_packaged "$folder/README.md" "$folder"
   check "$arch: the archive's program gives the complete run" complete_run launched "$folder/velmorick"
   check "$arch: the archive's program reports bad input" bad_input_run launched "$folder/velmorick"
 }
@@ -167,8 +184,8 @@ check_rpm() {  # Debian architecture, unpacked .deb
   check "$arch: the installed manual page is the .deb's" \
     same_bytes "$deb_root/usr/share/man/man1/velmorick.1.gz" "$scratch/usr/share/man/man1/velmorick.1.gz"
   check "$arch: the installed LICENSE is the sources'" cmp "$tree/LICENSE" "$scratch/usr/share/licenses/velmorick/LICENSE"
-  check "$arch: the installed README.md is the sources', linking only to what its folder holds" \
-    readme_links_held "$scratch/usr/share/doc/velmorick/README.md" "$scratch/usr/share/doc/velmorick"
+  check "$arch: the installed README.md is the sources' for a reader of the package, linking only to what its folder holds" \
+    readme_as_packaged "$scratch/usr/share/doc/velmorick/README.md" "$scratch/usr/share/doc/velmorick"
   check "$arch: the installed program gives the complete run" complete_run launched "$scratch/usr/bin/velmorick"
   check "$arch: the installed program reports bad input" bad_input_run launched "$scratch/usr/bin/velmorick"
   check "$arch: rpm -e erases every file it installed" erased_leaves_nothing "$scratch"
