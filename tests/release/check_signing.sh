@@ -3,9 +3,9 @@
 # it with the README's commands as they stand: packaging/sign-sums run on a
 # release folder (a small RPM package and a file) with a throwaway OpenPGP
 # key, made for the check in a gpg home of its own, signs the RPM, writes
-# SHA256SUMS over both, its detached, armoured signature SHA256SUMS.asc, the
-# armoured public key release-key.asc and release-notes.txt with the key's
-# fingerprint. Then, as a user with an empty gpg home and rpm database,
+# release-notes.txt with the key's fingerprint, SHA256SUMS over the three,
+# its detached, armoured signature SHA256SUMS.asc and the armoured public key
+# release-key.asc. Then, as a user with an empty gpg home and rpm database,
 # the README's two blocks of verify commands (read from the README, run as
 # they are, as root, so without their sudo) pass in that folder; they fail
 # once a byte of SHA256SUMS or of the RPM changes, and against another key.
@@ -69,14 +69,15 @@ check "with no key named: SHA256SUMS, no signature, no key, one line saying so" 
 
 fingerprint="$(gpg --batch --with-colons --fingerprint check@velmorick.invalid | awk -F: '$1 == "fpr" { print $10; exit }')"
 signs() {
-  VELMORICK_SIGNING_KEY="check@velmorick.invalid" "$root/packaging/sign-sums" "$release" &&
+  VELMORICK_SIGNING_KEY="check@velmorick.invalid" "$root/packaging/sign-sums" "$release" >"$tmp/signed.out" &&
+    cat "$tmp/signed.out" && grep -q '^The source names no release key' "$tmp/signed.out" &&
     head -n 1 "$release/SHA256SUMS.asc" | grep -qx -- '-----BEGIN PGP SIGNATURE-----' &&
     head -n 1 "$release/release-key.asc" | grep -qx -- '-----BEGIN PGP PUBLIC KEY BLOCK-----' &&
     grep -qx "$fingerprint" "$release/release-notes.txt" &&
     (cd "$release" && sha256sum -c SHA256SUMS) &&
-    [ "$(cut -d' ' -f3 "$release/SHA256SUMS" | tr '\n' ' ')" = "$rpm_name velmorick-$version.tar.gz " ]
+    [ "$(cut -d' ' -f3 "$release/SHA256SUMS" | tr '\n' ' ')" = "release-notes.txt $rpm_name velmorick-$version.tar.gz " ]
 }
-check "with a key named: the RPM signed, SHA256SUMS over the two, SHA256SUMS.asc, release-key.asc, the fingerprint in release-notes.txt" signs
+check "with a key named: the RPM signed, the fingerprint in release-notes.txt, SHA256SUMS over the three, SHA256SUMS.asc, release-key.asc, and a line saying the source names no key" signs
 check "the RPM's signature is the key's" \
   sh -c "rpm -qpi '$release/$rpm_name' 2>/dev/null | grep -qi '^Signature *:.*Key ID ${fingerprint: -16}\$'"
 
@@ -133,6 +134,12 @@ fails_on_changed_rpm() {  # a byte of the signature's header, two of the payload
   done
 }
 check "an RPM with a changed byte fails the README's rpm -K" fails_on_changed_rpm
+# The notes are in the signed list: a fingerprint changed in them fails.
+fails_on_changed_notes() {
+  doctored release-notes.txt "$(grep -b -o "$fingerprint" "$release/release-notes.txt" | cut -d: -f1)" || return 1
+  ! user_runs "$tmp/doctored" "$tmp/block-1" >/dev/null
+}
+check "notes with a changed fingerprint fail the README's commands" fails_on_changed_notes
 refused_by_another_key() { ! gpgv --keyring "$tmp/other-key.gpg" "$release/SHA256SUMS.asc" "$release/SHA256SUMS"; }
 check "gpgv refuses the list against another key" refused_by_another_key
 
