@@ -20,7 +20,7 @@
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 jobs="${JOBS:-$(nproc)}"
-for tool in mmdebstrap lintian autopkgtest dpkg-source unshare; do
+for tool in mmdebstrap lintian autopkgtest dpkg-source unshare mount; do
   command -v "$tool" >/dev/null || {
     echo "check-debian-source needs $tool (tools/install-packages release)" >&2
     exit 1
