@@ -120,14 +120,35 @@ static_built_using() {
 }
 check "the .deb names the C library and the C++ runtime it links in Static-Built-Using" static_built_using
 
-lintian_clean() {  # lintian's tags, overridden ones left out: none
+# lintian judges a package by its own Debian release, and this one is built
+# for Debian 12. A lintian newer than Debian 12's (2.116) says two things of
+# it that Debian 12's does not, and each must be said, so that neither entry
+# stays once its cause is gone:
+#  - its Standards-Version is Debian 12's (its lintian's current), older
+#    than the newer release's;
+#  - the package's override of unknown-field Static-Built-Using, which
+#    Debian 12's lintian needs, is unused by a lintian that knows the field.
+newer_lintian_says=()
+if dpkg --compare-versions "$(lintian --version | sed 's/^Lintian v//')" ge 2.117; then
+  standards="$(sed -n 's/^Standards-Version: //p' "$root/debian/control")"
+  newer_lintian_says=("^I: velmorick source: out-of-date-standards-version ${standards//./\\.} "
+    '^I: velmorick: unused-override unknown-field Static-Built-Using ')
+fi
+lintian_clean() {  # lintian's tags, overridden ones left out: none but those above
   lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
     "$changes" "$out/velmorick_$version.dsc" >"$tmp/lintian.out" 2>&1
-  local status=$?
-  grep -v -e '^N: ' -e 'running with root privileges' "$tmp/lintian.out" | grep . && return 1
-  return "$status"
+  local status=$? said
+  grep -v -e '^N: ' -e 'running with root privileges' "$tmp/lintian.out" >"$tmp/lintian.tags"
+  for said in "${newer_lintian_says[@]}"; do
+    grep -E -- "$said" "$tmp/lintian.tags" || { echo "lintian no longer says $said"; return 1; }
+    grep -v -E -- "$said" "$tmp/lintian.tags" >"$tmp/lintian.rest"
+    mv "$tmp/lintian.rest" "$tmp/lintian.tags"
+  done
+  grep . "$tmp/lintian.tags" && return 1
+  # Failing on info, lintian exits 2 for the tags expected, 1 on an error of its own.
+  [ "$status" -eq 0 ] || { [ "$status" -eq 2 ] && [ "${#newer_lintian_says[@]}" -gt 0 ]; }
 }
-check "lintian --pedantic: no tag on the .changes, the source package or the .deb" lintian_clean
+check "lintian --pedantic: no tag on the .changes, the source package or the .deb${newer_lintian_says[*]:+ but what a newer lintian says of a Debian 12 package}" lintian_clean
 
 nocheck_build() {
   cp "$deb" "$tmp/full.deb" &&
