@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian source package, built as a Debian builder builds it: in a
 # clean Debian 12 root that holds only build-essential and the package's
-# Build-Depends (made with mmdebstrap, kept in build/debian-root/ under a
-# name that changes with them), offline, from the unpacked source tarball.
+# Build-Depends (made with mmdebstrap from Debian 12's archive, whatever
+# release this machine runs, kept in build/debian-root/ under a name that
+# changes with the archive and the Build-Depends), offline, from the
+# unpacked source tarball.
 #   - dpkg-buildpackage makes the source package, the .deb, the .buildinfo
 #     and the .changes, its tests run (GoogleTest from Debian's package);
 #   - with the nocheck profile and without googletest, the .deb is built
@@ -18,7 +20,7 @@
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 jobs="${JOBS:-$(nproc)}"
-for tool in mmdebstrap lintian autopkgtest dpkg-source unshare; do
+for tool in mmdebstrap lintian autopkgtest dpkg-source unshare mount; do
   command -v "$tool" >/dev/null || {
     echo "check-debian-source needs $tool (tools/install-packages release)" >&2
     exit 1
@@ -32,26 +34,51 @@ arch="$(dpkg --print-architecture)"
 # installed by apt as a builder's tools install them.
 build_depends="$(sed -n '/^Build-Depends:/,/^[^ ]/p' "$root/debian/control" | sed -e 's/^Build-Depends://' -e '/^[A-Z]/d' |
   tr '\n' ' ' | sed -E 's/ +/ /g; s/^ //; s/ $//')"
+
+# Debian 12's archive, whatever release this machine runs: at the mirror
+# that the host's apt reaches its own release's main component through
+# (apt-get indextargets reads every sources file, in either format, and
+# needs no package lists), else deb.debian.org; the security archive
+# likewise, at its own address.
+host_codename="$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null | tr -d '"')"
+host_uri() {  # suite of the host's release: the first URI of its binary packages' main component
+  [ -n "$host_codename" ] || return 0
+  apt-get indextargets --no-release-info --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TARGET_OF)' 2>/dev/null |
+    awk -v suite="$1" '$2 == suite && $3 == "main" && $4 == "deb" { print $1; exit }'
+}
+mirror="$(host_uri "$host_codename")"
+mirror="${mirror:-http://deb.debian.org/debian/}"
+security="$(host_uri "$host_codename-security")"
+security="${security:-http://deb.debian.org/debian-security/}"
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+sources="Types: deb
+URIs: $mirror
+Suites: $suite $suite-updates
+Components: main
+Signed-By: $keyring
+
+Types: deb
+URIs: $security
+Suites: $suite-security
+Components: main
+Signed-By: $keyring"
 cache="$root/build/debian-root"
-root_tar="$cache/$suite-$arch-$(printf '%s' "$build_depends" | sha256sum | cut -c 1-16).tar"
+# Named after what it is made from: the archive and the Build-Depends.
+root_tar="$cache/$suite-$arch-$(printf '%s\n%s\n' "$sources" "$build_depends" | sha256sum | cut -c 1-16).tar"
 make_root() {
   mkdir -p "$cache"
   # What a stopped making left, and roots of other Build-Depends.
   rm -rf --one-file-system "$cache"/*.part
   [ -f "$root_tar" ] && return 0
   rm -rf --one-file-system "$cache"/*.tar
-  # The host's own list of Debian's archive, as its apt reaches it, else
-  # mmdebstrap's default mirror.
-  local sources=/etc/apt/sources.list.d/debian.sources mirror=-
-  [ -f "$sources" ] || sources=/etc/apt/sources.list
-  [ -f "$sources" ] || { sources=/dev/null mirror=; }
+  printf '%s\n' "$sources" >"$cache/sources"
   mmdebstrap --mode=root --format=tar --variant=buildd --aptopt='Acquire::Retries "3"' \
     --customize-hook="chroot \"\$1\" apt-get satisfy -y --no-install-recommends '$build_depends'" \
-    "$suite" "$root_tar.part" $mirror <"$sources" >"$cache/mmdebstrap.log" 2>&1 ||
+    "$suite" "$root_tar.part" - <"$cache/sources" >"$cache/mmdebstrap.log" 2>&1 ||
     { tail -n 20 "$cache/mmdebstrap.log"; return 1; }
   mv "$root_tar.part" "$root_tar"
 }
-check "a clean $suite root with build-essential and the Build-Depends ($build_depends)" make_root
+check "a clean $suite root with build-essential and the Build-Depends ($build_depends), from $mirror" make_root
 
 # Runs a command as root inside the unpacked root, with no network: its
 # own mount namespace, /proc and /dev.
@@ -93,14 +120,35 @@ static_built_using() {
 }
 check "the .deb names the C library and the C++ runtime it links in Static-Built-Using" static_built_using
 
-lintian_clean() {  # lintian's tags, overridden ones left out: none
+# lintian judges a package by its own Debian release, and this one is built
+# for Debian 12. A lintian newer than Debian 12's (2.116) says two things of
+# it that Debian 12's does not, and each must be said, so that neither entry
+# stays once its cause is gone:
+#  - its Standards-Version is Debian 12's (its lintian's current), older
+#    than the newer release's;
+#  - the package's override of unknown-field Static-Built-Using, which
+#    Debian 12's lintian needs, is unused by a lintian that knows the field.
+newer_lintian_says=()
+if dpkg --compare-versions "$(lintian --version | sed 's/^Lintian v//')" ge 2.117; then
+  standards="$(sed -n 's/^Standards-Version: //p' "$root/debian/control")"
+  newer_lintian_says=("^I: velmorick source: out-of-date-standards-version ${standards//./\\.} "
+    '^I: velmorick: unused-override unknown-field Static-Built-Using ')
+fi
+lintian_clean() {  # lintian's tags, overridden ones left out: none but those above
   lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
     "$changes" "$out/velmorick_$version.dsc" >"$tmp/lintian.out" 2>&1
-  local status=$?
-  grep -v -e '^N: ' -e 'running with root privileges' "$tmp/lintian.out" | grep . && return 1
-  return "$status"
+  local status=$? said
+  grep -v -e '^N: ' -e 'running with root privileges' "$tmp/lintian.out" >"$tmp/lintian.tags"
+  for said in "${newer_lintian_says[@]}"; do
+    grep -E -- "$said" "$tmp/lintian.tags" || { echo "lintian no longer says $said"; return 1; }
+    grep -v -E -- "$said" "$tmp/lintian.tags" >"$tmp/lintian.rest"
+    mv "$tmp/lintian.rest" "$tmp/lintian.tags"
+  done
+  grep . "$tmp/lintian.tags" && return 1
+  # Failing on info, lintian exits 2 for the tags expected, 1 on an error of its own.
+  [ "$status" -eq 0 ] || { [ "$status" -eq 2 ] && [ "${#newer_lintian_says[@]}" -gt 0 ]; }
 }
-check "lintian --pedantic: no tag on the .changes, the source package or the .deb" lintian_clean
+check "lintian --pedantic: no tag on the .changes, the source package or the .deb${newer_lintian_says[*]:+ but what a newer lintian says of a Debian 12 package}" lintian_clean
 
 nocheck_build() {
   cp "$deb" "$tmp/full.deb" &&

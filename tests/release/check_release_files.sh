@@ -116,6 +116,14 @@ rpmlint_passes() {  # the packages: no error, no warning, every filter in use
   mkdir -p "$home/rpmdb"
   printf '%%_dbpath %s\n' "$home/rpmdb" >"$home/.rpmmacros"
   cp "$tree/packaging/rpm/rpmlintrc" "$tmp/rpmlintrc"
+  # The manual page is there (/usr/share/man/man1/velmorick.1.gz), but
+  # rpmlint 2.4 (Debian 12's) notes each page by its section ("1"), not by
+  # its name, so it finds a page for no program at all; later ones do not,
+  # and would fail on the filter (the check of the installed package reads
+  # the page's path back itself).
+  case "$(rpmlint --version 2>/dev/null)" in
+    2.4.*) echo 'addFilter(r"velmorick\.\S+: W: no-manual-page-for-binary velmorick")' >>"$tmp/rpmlintrc" ;;
+  esac
   if [ -f "$dist/release-key.asc" ]; then
     HOME="$home" rpm --import "$dist/release-key.asc" || return 1
   else
