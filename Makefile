@@ -433,7 +433,8 @@ check-debian-13: packages-debian-13
 #   make check-release-files the same checks of the new files of the last
 #                            `make release` here (build/dist)
 #   make check-debian-source the Debian source package built offline in a
-#                            clean Debian 12 root (build/debian-root/):
+#                            clean Debian 12 root (kept in
+#                            /var/cache/velmorick/debian-root/):
 #                            its tests, nocheck, lintian, autopkgtest
 #   make check-signing       SHA256SUMS signed with a throwaway key and
 #                            verified with gpgv; a changed byte fails

@@ -2,9 +2,9 @@
 # The Debian source package, built as a Debian builder builds it: in a
 # clean Debian 12 root that holds only build-essential and the package's
 # Build-Depends (made with mmdebstrap from Debian 12's archive, whatever
-# release this machine runs, kept in build/debian-root/ under a name that
-# changes with the archive and the Build-Depends), offline, from the
-# unpacked source tarball.
+# release this machine runs, kept in /var/cache/velmorick/debian-root/ for a
+# week under a name that changes with the archive and the Build-Depends),
+# offline, from the unpacked source tarball.
 #   - dpkg-buildpackage makes the source package, the .deb, the .buildinfo
 #     and the .changes, its tests run (GoogleTest from Debian's package);
 #   - with the nocheck profile and without googletest, the .deb is built
@@ -62,14 +62,16 @@ URIs: $security
 Suites: $suite-security
 Components: main
 Signed-By: $keyring"
-cache="$root/build/debian-root"
+# Kept outside the clone, as apt keeps its cache, so that a fresh clone on
+# the same machine finds it; made again after a week, as the archive moves.
+cache="${VELMORICK_DEBIAN_ROOT_CACHE:-/var/cache/velmorick/debian-root}"
 # Named after what it is made from: the archive and the Build-Depends.
 root_tar="$cache/$suite-$arch-$(printf '%s\n%s\n' "$sources" "$build_depends" | sha256sum | cut -c 1-16).tar"
 make_root() {
   mkdir -p "$cache"
   # What a stopped making left, and roots of other Build-Depends.
   rm -rf --one-file-system "$cache"/*.part
-  [ -f "$root_tar" ] && return 0
+  [ -f "$root_tar" ] && [ -n "$(find "$root_tar" -mtime -7)" ] && return 0
   rm -rf --one-file-system "$cache"/*.tar
   printf '%s\n' "$sources" >"$cache/sources"
   mmdebstrap --mode=root --format=tar --variant=buildd --aptopt='Acquire::Retries "3"' \
