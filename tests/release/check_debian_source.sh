@@ -121,6 +121,11 @@ static_built_using() {
   dpkg-deb -f "$deb" Static-Built-Using | grep -E '^gcc-[0-9]+ \(= [^)]+\), glibc \(= [^)]+\)$'
 }
 check "the .deb names the C library and the C++ runtime it links in Static-Built-Using" static_built_using
+built_using() {  # the C library alone, whose licence asks for its source
+  dpkg-deb -f "$deb" Built-Using | grep -E '^glibc \(= [^)]+\)$' &&
+    dpkg-deb -f "$deb" Static-Built-Using | grep -qF "$(dpkg-deb -f "$deb" Built-Using)"
+}
+check "the .deb names the C library it links in Built-Using" built_using
 
 # lintian judges a package by its own Debian release, and this one is built
 # for Debian 12. A lintian newer than Debian 12's (2.116) says two things of
