@@ -12,8 +12,8 @@
 # byte; the install step installs what the legs run there lack (a failed
 # install has the next run start over); then every leg whose tools or
 # packages are not Debian 12's passes: the Release build with that release's
-# GCC and its tests, the sanitized build, the release's own toolchains, the
-# analysers, the pages, the package, the build flags, the signing, the
+# GCC and its tests, the sanitized build, the release's own toolchains,
+# cppcheck, the pages, the package, the build flags, the signing, the
 # reproducible releases and the Debian source package; last, every leg's
 # packages of the install step resolve there, all at once (`apt-get install
 # -s`; each leg alone when that fails, to name it). The root is entered with
@@ -126,7 +126,9 @@ leg() {  # a make target, then what it checks
 leg check-release "the checked Release build and its tests"
 leg check-sanitize "the sanitized build and its tests"
 leg check-toolchains "each toolchain of Debian $version's own"
-leg check-analysis "clang-format, clang-tidy and cppcheck"
+# clang-format and clang-tidy are the same named LLVM release on both
+# Debian releases; cppcheck is each release's own.
+leg check-cppcheck "cppcheck"
 leg check-docs "the pages against the program and the tree"
 leg check-package "cmake --install and the Debian package"
 leg check-build-flags "the build flags of a plain configure and of dpkg-buildflags"
