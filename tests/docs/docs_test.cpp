@@ -307,7 +307,7 @@ const doctored_fact doctored_facts[] = {
      "the 32 KiB alternate stack"},
     {"size_no_source_defines", "limits", "doc/windows.md", "about 2 KiB of stack", "about 3 KiB of stack"},
     {"length_no_source_defines", "limits", "README.md", "11-character fields", "12-character fields"},
-    {"measured_duration_changed", "measured", "doc/testing.md", "took 43 minutes", "took 44 minutes"},
+    {"measured_duration_changed", "measured", "doc/testing.md", "took 53 minutes", "took 54 minutes"},
     {"measured_seconds_changed", "measured", "doc/ports.md", "41 seconds", "42 seconds"},
     {"measured_count_changed", "measured", "doc/testing.md", "435 packages", "436 packages"},
     {"measured_size_changed", "measured", "doc/testing.md", "3.5 GiB", "3.6 GiB"},
