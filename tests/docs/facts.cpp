@@ -17,6 +17,13 @@ namespace {
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// The names, each after a space, as the problems list them.
+std::string spaced(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& name : names) out += " " + name;
+  return out;
+}
+
 // Numbers the pages may name that neither the sources nor the benchmark
 // hold as such, each with its reason.
 const std::set<std::string> named_constants = {
@@ -228,11 +235,7 @@ problems names_once(const std::string& what, const std::vector<std::vector<std::
   std::sort(sorted_listed.begin(), sorted_listed.end());
   std::sort(sorted_expected.begin(), sorted_expected.end());
   if (sorted_listed == sorted_expected) return {};
-  std::string want;
-  std::string got;
-  for (const auto& a : expected) want += " " + a;
-  for (const auto& a : listed) got += " " + a;
-  return {what + " lists" + got + "; cmake/architectures.tsv has, each once," + want};
+  return {what + " lists" + spaced(listed) + "; cmake/architectures.tsv has, each once," + spaced(expected)};
 }
 
 }  // namespace
@@ -552,12 +555,8 @@ problems ports_problems(const std::string& ports, const tree& t) {
     }
   }
   if (listed != t.architectures) {
-    std::string want;
-    std::string got;
-    for (const auto& a : t.architectures) want += " " + a;
-    for (const auto& a : listed) got += " " + a;
-    found.push_back("doc/ports.md's table under \"The architectures\" lists" + got +
-                    "; cmake/architectures.tsv has" + want);
+    found.push_back("doc/ports.md's table under \"The architectures\" lists" + spaced(listed) +
+                    "; cmake/architectures.tsv has" + spaced(t.architectures));
   }
   return found;
 }
@@ -604,7 +603,8 @@ problems readme_rpm_problems(const std::string& readme, const tree& t) {
     const auto rpm = t.rpm_of.find(a);
     if (rpm != t.rpm_of.end() && rpm->second == "-") without.push_back(a);
   }
-  static const std::regex sentence(R"(for each but ([^()]*?),?\s+which no RPM distribution ships)");
+  static const std::regex sentence(
+      R"(for\s+each\s+but\s+([^()]*?),?\s+which\s+no\s+RPM\s+distribution\s+ships)");
   std::smatch m;
   if (!std::regex_search(readme, m, sentence)) {
     if (without.empty()) return {};
@@ -620,10 +620,8 @@ problems readme_rpm_problems(const std::string& readme, const tree& t) {
   std::sort(said.begin(), said.end());
   std::sort(without.begin(), without.end());
   if (said == without) return {};
-  std::string got;
-  std::string want;
-  for (const auto& a : said) got += " " + a;
-  for (const auto& a : without) want += " " + a;
+  const std::string got = spaced(said);
+  const std::string want = spaced(without);
   return {"README.md: the architectures without an RPM are said to be" + (got.empty() ? " none" : got) +
           "; cmake/architectures.tsv has" + (want.empty() ? " none" : want)};
 }
