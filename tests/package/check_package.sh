@@ -81,7 +81,7 @@ check "package architecture is the program's ($architecture)" field_is Architect
 check "package maintainer is a name and an address" field_is Maintainer '[^<>]+ <[^<>@ ]+@[^<>@ ]+>'
 check "package section" field_is Section utils
 check "package description, with a long part" field_is Description $'[^\n]+\n.+'
-check "package names the C library it links in Built-Using" field_is Built-Using '(glibc|cross-toolchain-base) \(= [^)]+\)'
+check "package names the C library it links in Built-Using" field_is Built-Using '(glibc|cross-toolchain-base(-[a-z0-9]+)?) \(= [^)]+\)'
 contents_are() {
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$tmp/contents"
   printf '%s\n' ./usr/bin/velmorick ./usr/share/doc/velmorick/changelog.gz ./usr/share/doc/velmorick/copyright \
