@@ -12,3 +12,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 wine64=${VELMORICK_WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 WINEDEBUG=${WINEDEBUG:--all} "$wine64" "$@" | sed 's/\r$//'
+status=$?
+# Wine's own errors are silenced above: a status with no output says whose it is.
+[ "$status" -eq 0 ] || echo "run_under_wine.sh: $(basename "$1") ended with status $status" >&2
+exit "$status"

@@ -2,7 +2,9 @@
 # Runs the given command with a fresh Wine prefix in a temporary folder:
 # the prefix is made before the command (so that its first start prints
 # nothing into a test) and is removed afterwards with every Wine process in
-# it. The exit status is the command's.
+# it. Its server stays up until then: Wine starts one that ends as soon as
+# its last program does, and a program started at that moment can die before
+# it prints anything. The exit status is the command's.
 set -euo pipefail
 wine64=${VELMORICK_WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 wineserver=$(dirname "$wine64")/wineserver
@@ -20,6 +22,7 @@ finish() {
 trap finish EXIT
 
 started=$(date +%s)
+"$wineserver" --persistent
 timeout 300 "$wine64" wineboot --init >/dev/null 2>&1
 echo "Wine prefix $WINEPREFIX ready in $(($(date +%s) - started)) s"
 "$@"
