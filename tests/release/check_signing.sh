@@ -75,6 +75,17 @@ copy_tree() {
     [ -z "$("$tree/packaging/release-key")" ]
 }
 check "a scratch copy of the tree, which names no release key" copy_tree
+# What lintian says of the copy's source package, overridden tags left out,
+# into a file: the same before and after naming the key, whatever release's
+# lintian judges it (check-debian-source holds Debian 12's to nothing).
+lintian_tags() {  # file
+  rm -f "$tmp/named/velmorick_$version".* &&
+    (cd "$tmp/named" && dpkg-source -b "velmorick-$version" >/dev/null) || return 1
+  lintian --pedantic --display-info --display-experimental "$tmp/named/velmorick_$version.dsc" 2>&1 |
+    grep -v -e '^N: ' -e 'running with root privileges' >"$1"
+  cat "$1"
+}
+check "lintian on the copy's source package, which names no key" lintian_tags "$tmp/lintian-unnamed"
 
 unsigned_says_so() {
   env -u VELMORICK_SIGNING_KEY "$tree/packaging/sign-sums" "$release" >"$tmp/unsigned.out" || return 1
@@ -105,15 +116,8 @@ name_key() {
     grep -qx "fingerprint=$fingerprint" "$tree/README.md" && grep -qF "\`$fingerprint\`" "$tree/doc/packaging.md"
 }
 check "packaging/name-release-key names the key: the key file, debian/watch, the README's fingerprint=, doc/packaging.md" name_key
-lintian_silent() {
-  (cd "$tmp/named" && dpkg-source -b "velmorick-$version" >/dev/null) &&
-    lintian --pedantic --display-info --display-experimental "$tmp/named/velmorick_$version.dsc" >"$tmp/lintian.out" 2>&1
-  local status=$?
-  grep -v '^running with root privileges' "$tmp/lintian.out"
-  [ "$status" -eq 0 ] && ! grep -v '^running with root privileges' "$tmp/lintian.out" | grep -q .
-}
-check "lintian has nothing to say of the source package that names the key" lintian_silent
-
+lintian_says_no_more() { lintian_tags "$tmp/lintian-named" && diff "$tmp/lintian-unnamed" "$tmp/lintian-named"; }
+check "lintian says no more of the source package that names the key" lintian_says_no_more
 refuses_other_key() {
   cp "$tmp/rpms/$rpm_name" "$release/" && rm -f "$release/SHA256SUMS.asc"
   if VELMORICK_SIGNING_KEY="$other" "$tree/packaging/sign-sums" "$release" >"$tmp/refused.out" 2>&1; then
