@@ -414,7 +414,8 @@ check-debian-13: packages-debian-13
 # of materials (<archive name>.spdx.json); the Windows zip and its bill of
 # materials; the source tarball velmorick-<version>.tar.gz of the commit
 # checked out; SHA256SUMS over them all, and, when VELMORICK_SIGNING_KEY
-# names an OpenPGP key, its signature SHA256SUMS.asc. The names' processors
+# names an OpenPGP key (the release key, if the tree names one:
+# packaging/release-key), its signature SHA256SUMS.asc and the tarball's. The names' processors
 # come from the table of architectures. Each program is built as a
 # distribution builds it (no warning is an error) in build/dist-build/<arch>,
 # and every file but the signature gives the same bytes wherever and
@@ -436,8 +437,11 @@ check-debian-13: packages-debian-13
 #                            clean Debian 12 root (kept in
 #                            /var/cache/velmorick/debian-root/):
 #                            its tests, nocheck, lintian, autopkgtest
-#   make check-signing       SHA256SUMS signed with a throwaway key and
-#                            verified with gpgv; a changed byte fails
+#   make check-signing       a throwaway key named in a scratch copy of
+#                            the tree: the README's commands verify its
+#                            signed release; a changed byte, or a release
+#                            whose key and notes are another's, fails;
+#                            sign-sums refuses a key the tree does not name
 #   make check-build-flags   a plain configure turns no warning into an
 #                            error; dpkg-buildflags' flags reach every
 #                            compile and the link
