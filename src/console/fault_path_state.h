@@ -34,7 +34,7 @@ struct fault_path_state {
   // The end-of-run finalization has begun, on whichever path: the console
   // is finalized at most once per run. Stored by the normal end too, where
   // a fault of its own write must find the finalization begun.
-  std::atomic<int> finalized{0};
+  std::atomic<int> runtime_finalized{0};
   output_line output;
   output_line error;
 };

@@ -100,7 +100,7 @@ void set_col(text_stream* file, count col) {
 void init_standard_streams() { init_standard_streams(platform_standard_streams()); }
 
 void init_standard_streams(platform_streams handles) {
-  fault_path.finalized.store(0, std::memory_order_relaxed);
+  fault_path.runtime_finalized.store(0, std::memory_order_relaxed);
   fault_path.output.open.store(0, std::memory_order_relaxed);
   fault_path.error.open.store(0, std::memory_order_relaxed);
   fault_path.output.channel.store(handles.output, std::memory_order_relaxed);
@@ -145,8 +145,8 @@ void close(text_stream*& file) {
 }
 
 void finalize() {
-  if (fault_path.finalized.load(std::memory_order_relaxed) != 0) return;
-  fault_path.finalized.store(1, std::memory_order_relaxed);
+  if (fault_path.runtime_finalized.load(std::memory_order_relaxed) != 0) return;
+  fault_path.runtime_finalized.store(1, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   const bool in_fault_handler = fault_being_handled();
   // open_files as start-up made it, from the front: the program opens no

@@ -107,7 +107,7 @@ TEST_F(text_stream_test, start_up_makes_the_failure_path_afresh) {
   finalize();
   fake_stream second;
   init_standard_streams({&in, &second, &err});
-  EXPECT_EQ(fault_path.finalized, 0);
+  EXPECT_EQ(fault_path.runtime_finalized, 0);
   EXPECT_EQ(fault_path.output.channel.load(), &second);
   EXPECT_EQ(fault_path.error.channel.load(), &err);
   put("b");
