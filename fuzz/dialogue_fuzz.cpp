@@ -24,7 +24,6 @@
 #include "dialogue/velmorick.h"
 #include "failure/exception_data.h"
 #include "failure/raise.h"
-#include "failure/runtime_state.h"
 #include "fake_stream.h"
 #include "fuzz_report.h"
 #include "run/finalization.h"
@@ -87,7 +86,6 @@ reading read_values(const std::string& input) {
   fake_stream in(input);
   fake_stream out;
   fake_stream err;
-  velmorick::runtime_finalized = false;
   velmorick::init_standard_streams({&in, &out, &err});
   reading r;
   try {
@@ -114,7 +112,6 @@ run run_program(const std::string& input, std::size_t fail_write_at) {
   fake_stream out;
   fake_stream err;
   out.fail_write_at = fail_write_at;
-  velmorick::runtime_finalized = false;
   velmorick::init_standard_streams({&in, &out, &err});
   velmorick::cells_used = 0;
   run r;

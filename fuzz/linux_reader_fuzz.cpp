@@ -24,7 +24,6 @@
 #include "console/integer_reader.h"
 #include "console/text_stream.h"
 #include "failure/exception_data.h"
-#include "failure/runtime_state.h"
 #include "fake_stream.h"
 #include "platform/linux/stream.h"
 
@@ -60,7 +59,6 @@ std::string translated(const std::string& raw) {
 run read_all(platform_stream& in, bool regular_file) {
   velmorick::testing::fake_stream out;
   velmorick::testing::fake_stream err;
-  velmorick::runtime_finalized = false;
   velmorick::init_standard_streams({&in, &out, &err});
   velmorick::standard_input()->is_regular_file = regular_file;
   run r;

@@ -19,7 +19,6 @@
 #include "console/integer_reader.h"
 #include "console/text_stream.h"
 #include "failure/exception_data.h"
-#include "failure/runtime_state.h"
 #include "fake_stream.h"
 #include "fuzz_report.h"
 
@@ -232,7 +231,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   in.regular_file = regular_file;
   in.refuse_unread = refuse_unread;
   if (read_fails) in.fail_read_at = fail_at;
-  velmorick::runtime_finalized = false;
   velmorick::init_standard_streams({&in, &out, &err});
 
   for (std::string before = input;;) {

@@ -7,10 +7,10 @@
 
 namespace velmorick {
 
-// The width and base the dialogue passes to the integer put. Nothing in the
-// program assigns them.
-inline int default_width = 11;
-inline int default_base = 10;
+// The width and base the dialogue passes to the integer put: 11 is the
+// length of "-2147483648".
+inline constexpr int default_width = 11;
+inline constexpr int default_base = 10;
 
 void put(text_stream* file, std::string_view text);
 void put(std::string_view text);

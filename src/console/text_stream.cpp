@@ -2,9 +2,10 @@
 
 #include <atomic>
 
+#include "console/fault_path_state.h"
 #include "console/text_output.h"
+#include "failure/fault_handler.h"
 #include "failure/raise.h"
-#include "failure/runtime_state.h"
 
 namespace velmorick {
 
@@ -14,21 +15,21 @@ constinit text_stream standard_input_record;
 constinit text_stream standard_output_record;
 constinit text_stream standard_error_record;
 
-// The channels of the two output streams, fixed by start-up before a line
-// can open on them: the finalization ends a line on its channel, not
-// through its record, so that the fault handler may run it.
-constinit std::atomic<platform_stream*> output_channel{nullptr};
-constinit std::atomic<platform_stream*> error_channel{nullptr};
-
 using detail::current_error_stream;
 using detail::current_input_stream;
 using detail::current_output_stream;
 
 // The list of open streams. With one thread, the lock that would guard it
-// has nothing to do, so there is none. The finalization stores its head,
-// also in the fault handler: an atomic.
-constinit std::atomic<text_stream*> open_files_head{nullptr};
-static_assert(handler_shareable<text_stream*> && handler_shareable<platform_stream*>);
+// has nothing to do, so there is none.
+constinit text_stream* open_files_head = nullptr;
+
+// The failure path's words of an output stream's line; null for a stream
+// whose line the finalization does not end.
+fault_path_state::output_line* line_of(const text_stream* file) {
+  if (file == &standard_output_record) return &fault_path.output;
+  if (file == &standard_error_record) return &fault_path.error;
+  return nullptr;
+}
 
 void set_up(text_stream& record, platform_stream* handle, file_mode mode) {
   record.handle = handle;
@@ -39,16 +40,15 @@ void set_up(text_stream& record, platform_stream* handle, file_mode mode) {
 }
 
 void chain_file(text_stream& record) {
-  record.next_open = open_files_head.load(std::memory_order_relaxed);
-  open_files_head.store(&record, std::memory_order_relaxed);
+  record.next_open = open_files_head;
+  open_files_head = &record;
 }
 
 void unchain_file(text_stream* file) {
-  text_stream* const head = open_files_head.load(std::memory_order_relaxed);
-  if (head == file) {
-    open_files_head.store(file->next_open, std::memory_order_relaxed);
+  if (open_files_head == file) {
+    open_files_head = file->next_open;
   } else {
-    text_stream* before = head;
+    text_stream* before = open_files_head;
     while (before != nullptr && before->next_open != file) before = before->next_open;
     if (before == nullptr) return;  // not open
     before->next_open = file->next_open;
@@ -61,23 +61,27 @@ void require_stream(const text_stream* file) {
 }
 
 void clear_selection(const text_stream* file) {
-  for (auto* selection : {&current_input_stream, &current_output_stream, &current_error_stream}) {
-    if (selection->load(std::memory_order_relaxed) == file) {
-      selection->store(nullptr, std::memory_order_relaxed);
+  for (text_stream** selection : {&current_input_stream, &current_output_stream, &current_error_stream}) {
+    if (*selection == file) {
+      *selection = nullptr;
       return;
     }
   }
 }
 
 // What close does to a standard stream, told by the failure path's word of
-// its line and done on its channel: no record is read or written.
-void close_standard(text_stream& record, std::atomic<text_stream*>& selection, std::atomic<int>* line_open,
-                    const std::atomic<platform_stream*>* channel) {
-  open_files_head.store(&record, std::memory_order_relaxed);  // still open, should the closing stop here
-  selection.store(nullptr, std::memory_order_relaxed);
-  if (line_open == nullptr || observe(*line_open) == 0) return;
-  put_char(*channel->load(std::memory_order_relaxed), '\n');
-  line_open->store(0, std::memory_order_relaxed);
+// its line and done on its channel: no record is read or written. In the
+// fault handler's frame the list and the selection, plain data of the code
+// it interrupted, are left as they are.
+void close_standard(text_stream& record, text_stream*& selection, fault_path_state::output_line* line,
+                    bool in_fault_handler) {
+  if (!in_fault_handler) {
+    open_files_head = &record;  // still open, should the closing stop here
+    selection = nullptr;
+  }
+  if (line == nullptr || observe(line->open) == 0) return;
+  put_char(*line->channel.load(std::memory_order_relaxed), '\n');
+  line->open.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -86,28 +90,32 @@ text_stream* standard_input() { return &standard_input_record; }
 text_stream* standard_output() { return &standard_output_record; }
 text_stream* standard_error() { return &standard_error_record; }
 
-text_stream* open_files() { return open_files_head.load(std::memory_order_relaxed); }
+text_stream* open_files() { return open_files_head; }
+
+void set_col(text_stream* file, count col) {
+  file->col = col;
+  if (fault_path_state::output_line* line = line_of(file)) publish(line->open, col != 1 ? 1 : 0);
+}
 
 void init_standard_streams() { init_standard_streams(platform_standard_streams()); }
 
 void init_standard_streams(platform_streams handles) {
-  output_line_open.store(0, std::memory_order_relaxed);
-  error_line_open.store(0, std::memory_order_relaxed);
-  output_channel.store(handles.output, std::memory_order_relaxed);
-  error_channel.store(handles.error, std::memory_order_relaxed);
+  fault_path.runtime_finalized.store(0, std::memory_order_relaxed);
+  fault_path.output.open.store(0, std::memory_order_relaxed);
+  fault_path.error.open.store(0, std::memory_order_relaxed);
+  fault_path.output.channel.store(handles.output, std::memory_order_relaxed);
+  fault_path.error.channel.store(handles.error, std::memory_order_relaxed);
   for (text_stream* record : {&standard_input_record, &standard_output_record, &standard_error_record}) {
     *record = text_stream{};
   }
-  current_input_stream.store(&standard_input_record, std::memory_order_relaxed);
-  current_output_stream.store(&standard_output_record, std::memory_order_relaxed);
-  current_error_stream.store(&standard_error_record, std::memory_order_relaxed);
-  open_files_head.store(nullptr, std::memory_order_relaxed);
+  current_input_stream = &standard_input_record;
+  current_output_stream = &standard_output_record;
+  current_error_stream = &standard_error_record;
+  open_files_head = nullptr;
 
   set_up(standard_error_record, handles.error, file_mode::out_file);
   set_up(standard_input_record, handles.input, file_mode::in_file);
   set_up(standard_output_record, handles.output, file_mode::out_file);
-  standard_output_record.line_open = &output_line_open;
-  standard_error_record.line_open = &error_line_open;
 
   chain_file(standard_input_record);
   chain_file(standard_output_record);
@@ -137,15 +145,16 @@ void close(text_stream*& file) {
 }
 
 void finalize() {
-  if (runtime_finalized.load(std::memory_order_relaxed) != 0) return;
-  runtime_finalized.store(1, std::memory_order_relaxed);
+  if (fault_path.runtime_finalized.load(std::memory_order_relaxed) != 0) return;
+  fault_path.runtime_finalized.store(1, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  const bool in_fault_handler = fault_being_handled();
   // open_files as start-up made it, from the front: the program opens no
   // other stream and closes these here alone.
-  close_standard(standard_error_record, current_error_stream, &error_line_open, &error_channel);
-  close_standard(standard_output_record, current_output_stream, &output_line_open, &output_channel);
-  close_standard(standard_input_record, current_input_stream, nullptr, nullptr);
-  open_files_head.store(nullptr, std::memory_order_relaxed);
+  close_standard(standard_error_record, current_error_stream, &fault_path.error, in_fault_handler);
+  close_standard(standard_output_record, current_output_stream, &fault_path.output, in_fault_handler);
+  close_standard(standard_input_record, current_input_stream, nullptr, in_fault_handler);
+  if (!in_fault_handler) open_files_head = nullptr;
 }
 
 count col(const text_stream& file) { return file.col; }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "console/platform_stream.h"
-#include "failure/runtime_state.h"
 
 namespace velmorick {
 
@@ -24,18 +22,14 @@ struct text_stream {
   count page = 1;
   count line = 1;
   count col = 1;
-  count line_length = 0;                  // 0: unbounded
-  count page_length = 0;                  // 0: unbounded
-  text_stream* next_open = nullptr;       // the link of open_files
-  std::atomic<int>* line_open = nullptr;  // the failure path's word of whether col is not 1
+  count line_length = 0;             // 0: unbounded
+  count page_length = 0;             // 0: unbounded
+  text_stream* next_open = nullptr;  // the link of open_files
 };
 
 // The column of an output stream, told to the failure path where a line
 // opens or ends.
-inline void set_col(text_stream* file, count col) {
-  file->col = col;
-  if (file->line_open != nullptr) publish(*file->line_open, col != 1 ? 1 : 0);
-}
+void set_col(text_stream* file, count col);
 
 text_stream* standard_input();
 text_stream* standard_output();
@@ -44,21 +38,22 @@ text_stream* standard_error();
 namespace detail {
 // The selections. Every output operation of the dialogue looks one up, so
 // the accessors below are inline; only start-up, close and finalize change
-// them. The finalization clears them, also in the fault handler: atomics.
-inline constinit std::atomic<text_stream*> current_input_stream{nullptr};
-inline constinit std::atomic<text_stream*> current_output_stream{nullptr};
-inline constinit std::atomic<text_stream*> current_error_stream{nullptr};
+// them.
+inline constinit text_stream* current_input_stream = nullptr;
+inline constinit text_stream* current_output_stream = nullptr;
+inline constinit text_stream* current_error_stream = nullptr;
 }  // namespace detail
 
-inline text_stream* current_input() { return detail::current_input_stream.load(std::memory_order_relaxed); }
-inline text_stream* current_output() { return detail::current_output_stream.load(std::memory_order_relaxed); }
-inline text_stream* current_error() { return detail::current_error_stream.load(std::memory_order_relaxed); }
+inline text_stream* current_input() { return detail::current_input_stream; }
+inline text_stream* current_output() { return detail::current_output_stream; }
+inline text_stream* current_error() { return detail::current_error_stream; }
 
 // Newest first; nullptr when no stream is open.
 text_stream* open_files();
 
 // Makes the three standard streams ready on the platform's standard
-// streams, or on the given ones.
+// streams, or on the given ones, and the failure path's words of them
+// (fault_path_state.h) as at the start of a run.
 void init_standard_streams();
 void init_standard_streams(platform_streams handles);
 

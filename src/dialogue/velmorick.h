@@ -3,7 +3,7 @@
 namespace velmorick {
 
 // The exit status of a complete run.
-inline int exit_status = 0;
+inline constexpr int exit_status = 0;
 
 // The dialogue: seven turns of prompt, read, insert and print, then the
 // closing text without a line terminator.

@@ -7,10 +7,11 @@
 
 namespace velmorick {
 
-// The words of the run that the failure path reads, and all it reads of the
-// code a fault interrupted: the fault handler runs that path on the same
-// thread. Each word is only loaded and stored, never read-modified-written,
-// and its loads and stores take no lock.
+// What a word shared with the fault handler takes, and the failure layer's
+// own two words; the console's are in console/fault_path_state.h. The fault
+// handler runs the failure path on the thread it interrupted, so each word
+// is only loaded and stored, never read-modified-written, and its loads and
+// stores take no lock.
 #if defined(__arm__) && defined(__ARM_ARCH) && __ARM_ARCH < 6
 // ARMv5 (armel) has no read-modify-write instruction, so the compiler calls
 // no atomic always lock-free; a load or a store of a word is still one
@@ -41,28 +42,17 @@ T observe(const std::atomic<T>& shared) {
   return value;
 }
 
-// Words, not bools: RISC-V and ARMv5 have no lock-free atomic of a byte.
-
-// Set when the end-of-run finalization begins, on whichever path: the
-// console layer is finalized at most once per process.
-inline constinit std::atomic<int> runtime_finalized{0};
-
-// The current line of standard output, and of standard error, is not
-// empty: stored by the console where a line opens or ends.
-inline constinit std::atomic<int> output_line_open{0};
-inline constinit std::atomic<int> error_line_open{0};
-
 // What an error raised inside an operation becomes, as a catch clause on
-// the way out would make it; null where no operation converts.
+// the way out would make it; null where no operation converts. Stored as a
+// scope opens and closes; loaded and cleared by the handler's raise.
 using error_conversion = exception_occurrence (*)(const exception_occurrence&);
 inline constinit std::atomic<error_conversion> conversion_in_force{nullptr};
 
 // Where every raised error ends: what the entry routine hands the failure
-// path at start-up.
+// path at start-up, and the handler loads.
 using last_chance_function = void (*)(const exception_occurrence&);
 inline constinit std::atomic<last_chance_function> last_chance{nullptr};
 
-static_assert(handler_shareable<int> && handler_shareable<error_conversion> &&
-              handler_shareable<last_chance_function>);
+static_assert(handler_shareable<error_conversion> && handler_shareable<last_chance_function>);
 
 }  // namespace velmorick

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "console/fault_path_state.h"
 #include "console/text_output.h"
 #include "console_fixture.h"
 #include "failure/exception_data.h"
-#include "failure/runtime_state.h"
 
 namespace velmorick::testing {
 namespace {
@@ -90,14 +90,30 @@ TEST_F(text_stream_test, the_line_words_follow_the_columns) {
   int n = 0;
   for (const auto& s : steps) {
     s.run();
-    EXPECT_EQ(output_line_open, s.output_open) << "step " << n;
-    EXPECT_EQ(output_line_open != 0, col(*standard_output()) != 1) << "step " << n;
-    EXPECT_EQ(error_line_open, s.error_open) << "step " << n;
+    EXPECT_EQ(fault_path.output.open, s.output_open) << "step " << n;
+    EXPECT_EQ(fault_path.output.open != 0, col(*standard_output()) != 1) << "step " << n;
+    EXPECT_EQ(fault_path.error.open, s.error_open) << "step " << n;
     ++n;
   }
   init_standard_streams({&in, &out, &err});
-  EXPECT_EQ(output_line_open, 0);
-  EXPECT_EQ(error_line_open, 0);
+  EXPECT_EQ(fault_path.output.open, 0);
+  EXPECT_EQ(fault_path.error.open, 0);
+}
+
+// Start-up is the one reset of the failure path's words: a second run
+// finalizes again, on its own channel.
+TEST_F(text_stream_test, start_up_makes_the_failure_path_afresh) {
+  put("a");
+  finalize();
+  fake_stream second;
+  init_standard_streams({&in, &second, &err});
+  EXPECT_EQ(fault_path.runtime_finalized, 0);
+  EXPECT_EQ(fault_path.output.channel.load(), &second);
+  EXPECT_EQ(fault_path.error.channel.load(), &err);
+  put("b");
+  finalize();
+  EXPECT_EQ(out.written(), "a\n");
+  EXPECT_EQ(second.written(), "b\n");
 }
 
 TEST_F(text_stream_test, a_failed_terminator_stops_the_closing) {

@@ -15,7 +15,6 @@
 #include "console/text_stream.h"
 #include "failure/exception_data.h"
 #include "failure/fault_handler.h"
-#include "failure/runtime_state.h"
 #include "fake_stream.h"
 #include "report.h"
 #include "run/finalization.h"
@@ -34,7 +33,6 @@ using ::testing::ExitedWithCode;
 void start(platform_stream& input, platform_stream& output) {
   reset_floating_point();
   install_SEH_handler();
-  runtime_finalized = false;
   init_standard_streams({&input, &output, platform_standard_streams().error});
 }
 

@@ -18,7 +18,6 @@
 #include "failure/exception_data.h"
 #include "failure/fault_handler.h"
 #include "failure/raise.h"
-#include "failure/runtime_state.h"
 #include "fake_stream.h"
 #include "platform/linux/stream.h"
 #include "report.h"
@@ -44,7 +43,6 @@ class failure_path : public ::testing::Test {
 
   // Run in the child: the streams on the given input and output.
   void start(platform_stream* input = nullptr, platform_stream* output = nullptr) {
-    runtime_finalized = false;
     init_standard_streams({input != nullptr ? input : &no_input_, output != nullptr ? output : &no_output_,
                            platform_standard_streams().error});
   }

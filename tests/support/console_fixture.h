@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "console/text_stream.h"
-#include "failure/runtime_state.h"
 #include "fake_stream.h"
 
 namespace velmorick::testing {
@@ -19,7 +18,6 @@ class console_fixture : public ::testing::Test {
     in = fake_stream(std::move(input));
     out = fake_stream();
     err = fake_stream();
-    runtime_finalized = false;
     init_standard_streams({&in, &out, &err});
   }
 

@@ -11,7 +11,6 @@
 #include "failure/exception_data.h"
 #include "failure/fault_handler.h"
 #include "failure/raise.h"
-#include "failure/runtime_state.h"
 #include "fake_stream.h"
 
 namespace velmorick::testing {
@@ -27,7 +26,6 @@ TEST(windows_failure_path, a_thrown_error_is_no_fault) {
         fake_stream out;
         reset_floating_point();
         install_SEH_handler();
-        runtime_finalized = false;
         init_standard_streams({&in, &out, platform_standard_streams().error});
         try {
           raise_exception(&data_error, "caught");
