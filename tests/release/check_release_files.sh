@@ -25,6 +25,8 @@
 #   package's version, with its upstream project and the toolchain.
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=tests/support/linked.sh
+. "$(dirname "$0")/../support/linked.sh"
 # The release is checked against the sources it was made from, the tree's.
 tree="$(cd "${1:-$root}" && pwd)"
 dist="$tree/build/dist"
@@ -209,33 +211,6 @@ source_rpm_holds_the_tarball() {
 }
 
 # --- The bill of materials -----------------------------------------------------
-
-# What the program's link took from outside the build, from the link's map:
-# the link is made again to a scratch file, as the build made it. One line
-# a member, resolved: "<archive> <member>" for each member taken from a
-# static library, "<object>" for each object file loaded whole.
-linked_files() {  # build folder
-  local folder="$1/src" command line
-  # The link is the file's last command; a Windows build's first ones
-  # gather its objects into an archive again, each run on its own.
-  command="$(tail -n 1 "$folder/CMakeFiles/velmorick.dir/link.txt")"
-  while read -r line; do
-    (cd "$folder" && eval "$line") >&2 || return 1
-  done < <(sed '$d' "$folder/CMakeFiles/velmorick.dir/link.txt")
-  command="${command/ -o velmorick.exe / -o $tmp/mapped.exe }"
-  command="${command/ -o velmorick / -o $tmp/mapped }"
-  command="${command/--out-implib,libvelmorick.dll.a/--out-implib,$tmp/mapped.dll.a}"
-  (cd "$folder" && TMPDIR="$tmp" eval "$command -Wl,-Map=$tmp/link.map") >&2 || return 1
-  {
-    awk '/^Archive member included/ { on = 1; next }
-      /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { on = 0 }
-      on && match($0, /^\/[^( \t]*\.a\([^)]*\)/) {
-        entry = substr($0, 1, RLENGTH); at = index(entry, "(")
-        print substr(entry, 1, at - 1), substr(entry, at + 1, length(entry) - at - 1) }' "$tmp/link.map"
-    awk -v scratch="$tmp" '/^Linker script and memory map/ { on = 1 }
-      on && $1 == "LOAD" && $2 ~ /^\// && $2 !~ /\.a$/ && index($2, scratch) != 1 { print $2 }' "$tmp/link.map"
-  } | while read -r path member; do echo "$(realpath "$path") $member"; done | LC_ALL=C sort -u
-}
 
 # What the document must name, from the link map and dpkg, one line a member:
 # "<path> <package> <version> [<member>]".
