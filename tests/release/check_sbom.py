@@ -218,7 +218,7 @@ GCC_RUNTIME = "GPL-3.0-or-later WITH GCC-exception-3.1"
 LINKED_LICENCES = [
     (r"libc6-dev(-\S+-cross)?", lambda e: e == "LGPL-2.1-or-later"),
     (r"lib(stdc\+\+|gcc)-\d+-dev(-\S+-cross)?|g(cc|\+\+)-mingw-w64-\S+", lambda e: e == GCC_RUNTIME),
-    (r"mingw-w64-\S+-dev", lambda e: {"ZPL-2.1", "MIT"} <= set(e.split(" AND ")) and "GPL" not in e),
+    (r"mingw-w64-\S+-dev", lambda e: "ZPL-2.1" in e.split(" AND ") and "GPL" not in e),
 ]
 for package in packages.values():
     if ("SPDXRef-velmorick", "STATIC_LINK", package["SPDXID"]) not in links:

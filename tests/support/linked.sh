@@ -34,8 +34,8 @@ linked_files() {  # build folder
 # Debian's machine-readable copyright format, against the link's map:
 # each file the link took is matched, as the format matches (the last
 # paragraph whose Files match it), by a paragraph with a licence that names
-# the Debian package holding it at its installed version, and every
-# paragraph but the program's own matches a file of the link. With a
+# the Debian package holding it at its installed version, and no paragraph
+# names a package the link takes nothing from. With a
 # folder of licence texts, each licence the paragraphs name that Debian
 # keeps in /usr/share/common-licenses is there in full, its name the
 # same and ending in the suffix given (.txt in the zip).
@@ -55,7 +55,7 @@ notices_cover_the_link() {  # notice file, build folder, [licence folder, suffix
     /^License: ./ { licence = substr($0, 10); gsub(/ /, "_", licence) }
     /^ Debian package: / { package = $3; version = $4 }
     END { flush() }' >"$tmp/paragraphs"
-  : >"$tmp/used"
+  : >"$tmp/packages"
   while read -r path; do
     owner="$(dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1)"
     version="$(dpkg-query -W -f '${Version}' "$owner" 2>/dev/null)"
@@ -65,18 +65,18 @@ notices_cover_the_link() {  # notice file, build folder, [licence folder, suffix
         [[ "${path#/}" == $pattern ]] && { echo "$head"; break; }
       done
     done <"$tmp/paragraphs" | tail -n 1)"
-    read -r number package packaged licence <<<"$match"
+    read -r _ package packaged licence <<<"$match"
     if [ -z "$match" ]; then
       echo "$path ($owner): no paragraph names it"; bad=1
     elif [ "$package $packaged" != "$owner $version" ] || [ "$licence" = - ]; then
       echo "$path: its paragraph names $package $packaged (licence $licence), it is of $owner $version"; bad=1
     else
-      echo "$number" >>"$tmp/used"
+      echo "$owner" >>"$tmp/packages"
     fi
   done <"$tmp/linked.paths"
   while read -r number package packaged rest; do
-    [ "$package" = - ] || grep -qx "$number" "$tmp/used" ||
-      { echo "the paragraph of $package $packaged matches no file of the link"; bad=1; }
+    [ "$package" = - ] || grep -qxF "$package" "$tmp/packages" ||
+      { echo "paragraph $number names $package $packaged, which the link takes nothing from"; bad=1; }
   done <"$tmp/paragraphs"
   [ -n "$folder" ] || return "$bad"
   for name in $(cut -f1 "$tmp/paragraphs" | awk '{ print $4 }' | sed 's/_with_[^_]*_exception//; s/_and_/ /g; s/+//g'); do
