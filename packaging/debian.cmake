@@ -46,9 +46,28 @@ if(NOT made STREQUAL shipped)
   message(FATAL_ERROR "debian/copyright differs from ${CMAKE_CURRENT_BINARY_DIR}/copyright, made from LICENSE")
 endif()
 
+# The notices of the libraries linked in (packaging/linked-licences), from
+# the copyright files of the Debian packages that the compiler takes them
+# from: linked/THIRD-PARTY and linked/LICENSES/ for the archive and the
+# RPM, and the package's copyright file, the one above followed by them.
+# A machine without dpkg has no such files and makes none.
+find_program(VELMORICK_DPKG_QUERY dpkg-query)
+set(linked ${CMAKE_CURRENT_BINARY_DIR}/linked)
+if(VELMORICK_DPKG_QUERY)
+  add_custom_command(OUTPUT ${linked}/copyright
+    COMMAND ${source}/packaging/linked-licences ${CMAKE_CXX_COMPILER} ${PROJECT_VERSION} ${linked}
+      ${CMAKE_CURRENT_BINARY_DIR}/copyright
+    DEPENDS ${source}/packaging/linked-licences ${CMAKE_CURRENT_BINARY_DIR}/copyright
+    VERBATIM)
+  add_custom_target(linked_licences ALL DEPENDS ${linked}/copyright)
+  set(package_copyright ${linked}/copyright)
+else()
+  set(package_copyright ${CMAKE_CURRENT_BINARY_DIR}/copyright)
+endif()
+
 # Debian's documents and the lintian override go into the package only, not
 # into a `cmake --install` prefix.
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+install(FILES ${package_copyright} ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 # The override names the tag that lintian gives the program as it is linked.
 if(VELMORICK_PROGRAM_LINK STREQUAL "-static-pie")
@@ -92,3 +111,6 @@ add_custom_target(deb
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/debian/build-deb ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}
   VERBATIM)
 add_dependencies(deb velmorick velmorick_1_gz changelog_gz)
+if(TARGET linked_licences)
+  add_dependencies(deb linked_licences)
+endif()

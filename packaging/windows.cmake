@@ -6,6 +6,18 @@ configure_file(${source}/LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 
+# The notices of the libraries linked in (packaging/linked-licences), as
+# THIRD-PARTY.txt and LICENSES/*.txt, with CR LF line ends too.
+set(linked ${CMAKE_CURRENT_BINARY_DIR}/linked)
+add_custom_command(OUTPUT ${linked}/THIRD-PARTY.txt
+  COMMAND ${source}/packaging/linked-licences ${CMAKE_CXX_COMPILER} ${PROJECT_VERSION} ${linked}
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${linked} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/crlf.cmake
+  DEPENDS ${source}/packaging/linked-licences ${CMAKE_CURRENT_SOURCE_DIR}/windows/crlf.cmake
+  VERBATIM)
+add_custom_target(linked_licences ALL DEPENDS ${linked}/THIRD-PARTY.txt)
+install(FILES ${linked}/THIRD-PARTY.txt DESTINATION .)
+install(DIRECTORY ${linked}/LICENSES DESTINATION . FILES_MATCHING PATTERN "*.txt")
+
 # `cmake --build <build> --target zip`: velmorick-<version>-win64.zip (or
 # -win32 for a 32-bit build) in the build folder (windows/build-zip).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -17,4 +29,4 @@ find_program(VELMORICK_ZIP zip REQUIRED)
 add_custom_target(zip
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/build-zip ${CMAKE_BINARY_DIR} ${zip_name} ${CMAKE_BINARY_DIR}
   VERBATIM)
-add_dependencies(zip velmorick)
+add_dependencies(zip velmorick linked_licences)

@@ -2,7 +2,8 @@
 # Checks both ways of installing the program from a built tree:
 #   cmake --install: bin/velmorick and share/man/man1/velmorick.1.gz;
 #   the Debian package (packaging/debian/build-deb): its metadata and files,
-#   Debian's documents made from the sources, and lintian's verdict (no
+#   Debian's documents made from the sources (the copyright file with the
+#   notices of the libraries linked in, against the link), and lintian's verdict (no
 #   error, no warning, every override with its reason); unpacked with
 #   dpkg -x, its program gives the complete run byte for byte, its manual
 #   page renders without a warning, and its program carries the hardening
@@ -14,6 +15,8 @@
 # that runs its program here (qemu-aarch64, for one).
 # shellcheck source=tests/package/checks.sh
 . "$(dirname "$0")/checks.sh" "${1:-$(dirname "$0")/../../build/release}"
+# shellcheck source=tests/support/linked.sh
+. "$root/tests/support/linked.sh"
 architecture="${VELMORICK_PACKAGE_ARCHITECTURE:-$(dpkg --print-architecture)}"
 launcher="${VELMORICK_LAUNCHER:-}"
 command -v lintian >/dev/null || {
@@ -138,10 +141,18 @@ copyright_is_the_licence() {
     { echo "no Format line"; return 1; }
   grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$root/LICENSE")" "$copyright" ||
     { echo "no Copyright field of LICENSE's line"; return 1; }
-  awk '/^License: Expat$/ { n++; next } n == 2 && /^ / { print }' "$copyright" |
+  awk '/^License: Expat$/ { n++; next } n == 2 && /^$/ { exit } n == 2 && /^ / { print }' "$copyright" |
     sed 's/^ //; s/^\.$//' >"$tmp/licence.text"
   sed '1,/^Copyright (c) /d' "$root/LICENSE" | sed '1{/^$/d}' | diff - "$tmp/licence.text"
 }
 check "copyright file is machine-readable and holds LICENSE" copyright_is_the_licence
+# Then the notices of the libraries linked in, a paragraph for each, against
+# the program's link.
+copyright_begins_with_the_sources() {
+  head -c "$(stat -c %s "$root/debian/copyright")" "$docs/copyright" | cmp - "$root/debian/copyright"
+}
+check "copyright file begins with debian/copyright" copyright_begins_with_the_sources
+check "copyright file has the licence and Debian package of each library the link takes a file from" \
+  notices_cover_the_link "$docs/copyright" "$build"
 
 tally check-package

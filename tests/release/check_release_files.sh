@@ -3,7 +3,9 @@
 # against that .deb and the builds they were made from:
 #   tests/release/check_release_files.sh [tree where make release ran, default this one]
 # - the binary archive: its name from the table of architectures, the one
-#   folder of the program, velmorick.1, LICENSE and README.md, each the same
+#   folder of the program, velmorick.1, LICENSE, the notices of the
+#   libraries linked in (THIRD-PARTY, against the link, and LICENSES/) and
+#   README.md, each the same
 #   bytes as the .deb's program and the sources (the README as
 #   packaging/archive-readme writes it for the archive's reader), and its
 #   program's runs;
@@ -25,6 +27,8 @@
 #   package's version, with its upstream project and the toolchain.
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=tests/support/linked.sh
+. "$(dirname "$0")/../support/linked.sh"
 # The release is checked against the sources it was made from, the tree's.
 tree="$(cd "${1:-$root}" && pwd)"
 dist="$tree/build/dist"
@@ -81,22 +85,26 @@ readme_as_packaged() {  # README, the folder beside it
   [ "$missing" -eq 0 ]
 }
 
-# The archive's folder holds exactly the four files.
+# The archive's folder holds exactly the program, its page, its licence,
+# the notices of the libraries linked in and the licence texts they name.
 listing_is() {  # archive, folder name
   tar -tzf "$1" | LC_ALL=C sort >"$tmp/listing"
-  printf '%s\n' "$2/" "$2/LICENSE" "$2/README.md" "$2/velmorick" "$2/velmorick.1" | diff - "$tmp/listing"
+  printf '%s\n' "$2/" "$2/LICENSE" "$2/LICENSES/" "$2/LICENSES/GPL-3" "$2/LICENSES/LGPL-2.1" "$2/README.md" \
+    "$2/THIRD-PARTY" "$2/velmorick" "$2/velmorick.1" | LC_ALL=C sort | diff - "$tmp/listing"
 }
 
 check_archive() {  # Debian architecture, unpacked .deb
   local arch="$1" deb_root="$2" name folder
   name="velmorick-$version-$(arch_field "$arch" archive)-linux"
   folder="$tmp/archive-$arch/$name"
-  check "$arch: $name.tar.gz holds one folder of the program, velmorick.1, LICENSE and README.md" \
+  check "$arch: $name.tar.gz holds one folder of the program, velmorick.1, LICENSE, THIRD-PARTY, LICENSES/ and README.md" \
     listing_is "$dist/$name.tar.gz" "$name"
   mkdir -p "$tmp/archive-$arch" && tar -xzf "$dist/$name.tar.gz" -C "$tmp/archive-$arch"
   check "$arch: the archive's program is the .deb's" same_bytes "$deb_root/usr/bin/velmorick" "$folder/velmorick"
   check "$arch: the archive's velmorick.1 is doc/velmorick.1" same_bytes "$tree/doc/velmorick.1" "$folder/velmorick.1"
   check "$arch: the archive's LICENSE is the sources'" cmp "$tree/LICENSE" "$folder/LICENSE"
+  check "$arch: the archive's THIRD-PARTY has the licence and Debian package of each library the link takes a file from, LICENSES/ their texts" \
+    notices_cover_the_link "$folder/THIRD-PARTY" "$builds/$arch" "$folder/LICENSES"
   check "$arch: the archive's README.md is the sources' for a reader of the archive, linking only to what the folder holds" \
     readme_as_packaged "$folder/README.md" "$folder"
   check "$arch: the archive's program gives the complete run" complete_run launched "$folder/velmorick"
@@ -153,8 +161,9 @@ needs_only_rpm() {
 installed_files_are() {  # scratch root
   rpm --root "$1" -ql velmorick >"$tmp/installed" || return 1
   printf '%s\n' /usr/bin/velmorick /usr/share/doc/velmorick /usr/share/doc/velmorick/README.md \
-    /usr/share/licenses/velmorick /usr/share/licenses/velmorick/LICENSE /usr/share/man/man1/velmorick.1.gz |
-    diff - "$tmp/installed"
+    /usr/share/licenses/velmorick /usr/share/licenses/velmorick/LICENSE /usr/share/licenses/velmorick/LICENSES \
+    /usr/share/licenses/velmorick/LICENSES/GPL-3 /usr/share/licenses/velmorick/LICENSES/LGPL-2.1 \
+    /usr/share/licenses/velmorick/THIRD-PARTY /usr/share/man/man1/velmorick.1.gz | diff - "$tmp/installed"
 }
 
 every_file_dated_the_release() {  # the package: each file's date and owner
@@ -192,6 +201,9 @@ check_rpm() {  # Debian architecture, unpacked .deb
   check "$arch: the installed manual page is the .deb's" \
     same_bytes "$deb_root/usr/share/man/man1/velmorick.1.gz" "$scratch/usr/share/man/man1/velmorick.1.gz"
   check "$arch: the installed LICENSE is the sources'" cmp "$tree/LICENSE" "$scratch/usr/share/licenses/velmorick/LICENSE"
+  check "$arch: the installed THIRD-PARTY has the licence and Debian package of each library the link takes a file from, LICENSES/ their texts" \
+    notices_cover_the_link "$scratch/usr/share/licenses/velmorick/THIRD-PARTY" "$builds/$arch" \
+    "$scratch/usr/share/licenses/velmorick/LICENSES"
   check "$arch: the installed README.md is the sources' for a reader of the package, linking only to what its folder holds" \
     readme_as_packaged "$scratch/usr/share/doc/velmorick/README.md" "$scratch/usr/share/doc/velmorick"
   check "$arch: the installed program gives the complete run" complete_run launched "$scratch/usr/bin/velmorick"
@@ -209,33 +221,6 @@ source_rpm_holds_the_tarball() {
 }
 
 # --- The bill of materials -----------------------------------------------------
-
-# What the program's link took from outside the build, from the link's map:
-# the link is made again to a scratch file, as the build made it. One line
-# a member, resolved: "<archive> <member>" for each member taken from a
-# static library, "<object>" for each object file loaded whole.
-linked_files() {  # build folder
-  local folder="$1/src" command line
-  # The link is the file's last command; a Windows build's first ones
-  # gather its objects into an archive again, each run on its own.
-  command="$(tail -n 1 "$folder/CMakeFiles/velmorick.dir/link.txt")"
-  while read -r line; do
-    (cd "$folder" && eval "$line") >&2 || return 1
-  done < <(sed '$d' "$folder/CMakeFiles/velmorick.dir/link.txt")
-  command="${command/ -o velmorick.exe / -o $tmp/mapped.exe }"
-  command="${command/ -o velmorick / -o $tmp/mapped }"
-  command="${command/--out-implib,libvelmorick.dll.a/--out-implib,$tmp/mapped.dll.a}"
-  (cd "$folder" && TMPDIR="$tmp" eval "$command -Wl,-Map=$tmp/link.map") >&2 || return 1
-  {
-    awk '/^Archive member included/ { on = 1; next }
-      /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { on = 0 }
-      on && match($0, /^\/[^( \t]*\.a\([^)]*\)/) {
-        entry = substr($0, 1, RLENGTH); at = index(entry, "(")
-        print substr(entry, 1, at - 1), substr(entry, at + 1, length(entry) - at - 1) }' "$tmp/link.map"
-    awk -v scratch="$tmp" '/^Linker script and memory map/ { on = 1 }
-      on && $1 == "LOAD" && $2 ~ /^\// && $2 !~ /\.a$/ && index($2, scratch) != 1 { print $2 }' "$tmp/link.map"
-  } | while read -r path member; do echo "$(realpath "$path") $member"; done | LC_ALL=C sort -u
-}
 
 # What the document must name, from the link map and dpkg, one line a member:
 # "<path> <package> <version> [<member>]".
@@ -286,6 +271,8 @@ for deb in "$dist"/velmorick_"$version"_*.deb; do
   [ "$qemu" = - ] || launcher="qemu-$qemu"
   deb_root="$tmp/deb-$arch"
   dpkg -x "$deb" "$deb_root"
+  check "$arch: the .deb's copyright file has the licence and Debian package of each library the link takes a file from" \
+    notices_cover_the_link "$deb_root/usr/share/doc/velmorick/copyright" "$builds/$arch"
   check_archive "$arch" "$deb_root"
   [ "$(arch_field "$arch" rpm)" = - ] || check_rpm "$arch" "$deb_root"
   check_sbom "$builds/$arch" "velmorick-$version-$(arch_field "$arch" archive)-linux" "$deb_root/usr/bin/velmorick" "$arch"
@@ -298,6 +285,9 @@ zip_holds_what_its_readme_lists() {
     <(cd "$folder" && LC_ALL=C ls)
 }
 check "win64: the zip holds exactly the files its README.txt lists" zip_holds_what_its_readme_lists
+check "win64: the zip's THIRD-PARTY.txt has the licence and Debian package of each library the link takes a file from, LICENSES/ their texts" \
+  notices_cover_the_link "$tmp/zip/velmorick-$version-win64/THIRD-PARTY.txt" "$builds/windows" \
+  "$tmp/zip/velmorick-$version-win64/LICENSES" .txt
 check_sbom "$builds/windows" "velmorick-$version-win64" "$tmp/zip/velmorick-$version-win64/velmorick.exe" windows
 
 tally check-release-files

@@ -211,6 +211,22 @@ for package in packages.values():
     expect(f"{where}: a licence or the reason there is none",
            package.get("licenseDeclared") != "NOASSERTION" or package.get("licenseComments"))
 
+# The licence of each package linked in: what its linked part is under, not
+# every licence of its copyright file (MinGW-w64's runtime and winpthreads
+# are under permissive licences; its tools, which are not linked, under the GPL).
+GCC_RUNTIME = "GPL-3.0-or-later WITH GCC-exception-3.1"
+LINKED_LICENCES = [
+    (r"libc6-dev(-\S+-cross)?", lambda e: e == "LGPL-2.1-or-later"),
+    (r"lib(stdc\+\+|gcc)-\d+-dev(-\S+-cross)?|g(cc|\+\+)-mingw-w64-\S+", lambda e: e == GCC_RUNTIME),
+    (r"mingw-w64-\S+-dev", lambda e: "ZPL-2.1" in e.split(" AND ") and "GPL" not in e),
+]
+for package in packages.values():
+    if ("SPDXRef-velmorick", "STATIC_LINK", package["SPDXID"]) not in links:
+        continue
+    rules = [ok for pattern, ok in LINKED_LICENCES if re.fullmatch(pattern, package["name"])]
+    expect(f"{package['name']}: a licence known of what it links in, not {package.get('licenseDeclared')!r}",
+           rules and rules[0](package.get("licenseDeclared", "")))
+
 # The compiler and binutils that built it, and the C library.
 comment = info.get("comment", "")
 for role in ("compiler", "binutils", "C library"):
