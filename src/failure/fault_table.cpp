@@ -12,7 +12,7 @@ struct fault_row {
 
 // An access violation whose address passes the address test is the first
 // row instead.
-#define VELMORICK_FAULT_ROW(code, name, error) {fault_code::code, &error, "EXCEPTION_" #name},
+#define VELMORICK_FAULT_ROW(code, name, error) {fault_code::code, &(error), "EXCEPTION_" #name},
 constexpr fault_row fault_table[] = {VELMORICK_FAULT_ROWS(VELMORICK_FAULT_ROW)};
 #undef VELMORICK_FAULT_ROW
 
