@@ -120,7 +120,7 @@ run run_program(const std::string& input, std::size_t fail_write_at) {
     r.col_at_finalization = velmorick::standard_output()->col;
   };
   try {
-    velmorick::velmorick();
+    velmorick::velmorick(&velmorick::new_cell);
     r.completed = true;
     finalization_begins();
     velmorick::finalize_run();

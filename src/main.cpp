@@ -20,7 +20,7 @@ int main() {
   velmorick::install_SEH_handler();
   velmorick::report_write_failures();
   velmorick::init_standard_streams();
-  velmorick::velmorick();
+  velmorick::velmorick(&velmorick::new_cell);
   velmorick::finalize_run();
   return velmorick::exit_status;
 }

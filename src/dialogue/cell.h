@@ -15,4 +15,7 @@ struct cell {
 // storage_error "heap exhausted".
 cell* new_cell(std::int32_t value);
 
+// Where the dialogue's cells come from: new_cell, or a test's heap.
+using cell_heap = cell* (*)(std::int32_t value);
+
 }  // namespace velmorick

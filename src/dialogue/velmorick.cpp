@@ -10,10 +10,10 @@ namespace {
 
 constexpr int turns = 7;
 
-void take_value(cell*& head, int turn) {
+void take_value(cell_heap heap, cell*& head, int turn) {
   if (turn > 1) new_line(1);  // ends the list line of the turn before
   put_line("Enter the value you wish to add to the list. ");
-  cell* added = new_cell(get());
+  cell* added = heap(get());
   if (turn == 1) {
     head = added;
   } else {
@@ -26,12 +26,12 @@ void take_value(cell*& head, int turn) {
 
 }  // namespace
 
-void velmorick() {
+void velmorick(cell_heap heap) {
   put_line(
       "This program takes in 7 integers and organizes them in ascending order as it takes them. "
       "The prompts provide instructions.");
   cell* head = nullptr;
-  for (int turn = 1; turn <= turns; ++turn) take_value(head, turn);
+  for (int turn = 1; turn <= turns; ++turn) take_value(heap, head, turn);
   new_line(1);
   put("this Program ended normally");
 }

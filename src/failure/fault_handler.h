@@ -1,24 +1,15 @@
 #pragma once
 
 #include "failure/exception_data.h"
+#include "failure/fault_rows.h"
 
 namespace velmorick {
 
 // The processor faults the program tells apart, named after the rows of its
 // fault table; each platform maps its own notifications onto them.
-enum class fault_code {
-  access_violation,
-  stack_overflow,
-  int_divide_by_zero,
-  int_overflow,
-  array_bounds_exceeded,
-  datatype_misalignment,
-  priv_instruction,
-  single_step,
-  noncontinuable_exception,
-  invalid_disposition,
-  other,
-};
+#define VELMORICK_FAULT_CODE(code, name, error) code,
+enum class fault_code { VELMORICK_FAULT_ROWS(VELMORICK_FAULT_CODE) other };
+#undef VELMORICK_FAULT_CODE
 
 struct fault_error {
   exception_id id;

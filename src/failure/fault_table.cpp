@@ -12,18 +12,9 @@ struct fault_row {
 
 // An access violation whose address passes the address test is the first
 // row instead.
-constexpr fault_row fault_table[] = {
-    {fault_code::access_violation, &program_error, "EXCEPTION_ACCESS_VIOLATION"},
-    {fault_code::stack_overflow, &storage_error, "EXCEPTION_STACK_OVERFLOW"},
-    {fault_code::int_divide_by_zero, &constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
-    {fault_code::int_overflow, &constraint_error, "EXCEPTION_INT_OVERFLOW"},
-    {fault_code::array_bounds_exceeded, &constraint_error, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
-    {fault_code::datatype_misalignment, &constraint_error, "EXCEPTION_DATATYPE_MISALIGNMENT"},
-    {fault_code::priv_instruction, &program_error, "EXCEPTION_PRIV_INSTRUCTION"},
-    {fault_code::single_step, &program_error, "EXCEPTION_SINGLE_STEP"},
-    {fault_code::noncontinuable_exception, &program_error, "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
-    {fault_code::invalid_disposition, &program_error, "EXCEPTION_INVALID_DISPOSITION"},
-};
+#define VELMORICK_FAULT_ROW(code, name, error) {fault_code::code, &(error), "EXCEPTION_" #name},
+constexpr fault_row fault_table[] = {VELMORICK_FAULT_ROWS(VELMORICK_FAULT_ROW)};
+#undef VELMORICK_FAULT_ROW
 
 }  // namespace
 

@@ -21,7 +21,7 @@ const std::string prompt = "Enter the value you wish to add to the list. \n";
 
 TEST_F(dialogue, complete_run_makes_59_writes) {
   start("5\n3\n9\n3\n-2\n7\n0\n");
-  velmorick();
+  velmorick(&new_cell);
   finalize();
   EXPECT_EQ(out.written(), golden_run);
   // 1 introduction + 7 x (prompt, empty line, header) + 28 fields
@@ -34,7 +34,7 @@ TEST_F(dialogue, complete_run_makes_59_writes) {
 
 TEST_F(dialogue, output_depends_only_on_the_values) {
   start("5 3\t9\n\n   3 -2 7 0 trailing text never read");
-  velmorick();
+  velmorick(&new_cell);
   finalize();
   EXPECT_EQ(out.written(), golden_run);
   EXPECT_EQ(in.unread(), " trailing text never read");
@@ -42,7 +42,7 @@ TEST_F(dialogue, output_depends_only_on_the_values) {
 
 TEST_F(dialogue, stops_at_the_turn_whose_value_fails) {
   start("1\n2\n3\n4\n5\n6\nx\n");
-  EXPECT_THROW(velmorick(), exception_occurrence);
+  EXPECT_THROW(velmorick(&new_cell), exception_occurrence);
   const std::string shown = out.written();
   ASSERT_GE(shown.size(), prompt.size());
   EXPECT_EQ(shown.substr(shown.size() - prompt.size()), prompt);
@@ -50,13 +50,13 @@ TEST_F(dialogue, stops_at_the_turn_whose_value_fails) {
   EXPECT_EQ(col(*standard_output()), 1);
 
   start("x\n");
-  EXPECT_THROW(velmorick(), exception_occurrence);
+  EXPECT_THROW(velmorick(&new_cell), exception_occurrence);
   EXPECT_EQ(out.written(), introduction + prompt);
 }
 
 TEST_F(dialogue, extremes_fill_their_fields) {
   start("-2147483648 2147483647 -2147483648 0 2147483647 -1 -2147483648\n");
-  velmorick();
+  velmorick(&new_cell);
   const std::string shown = out.written();
   const std::string last_line =
       "-2147483648-2147483648-2147483648         -1          0 2147483647 2147483647\n"

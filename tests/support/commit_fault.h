@@ -6,7 +6,7 @@ namespace velmorick::testing {
 
 // Really commits the named processor fault. Everywhere: null_read,
 // guarded_read, stack_overflow. Each processor's file adds the faults its
-// instructions commit (commit_fault_x86_64.cpp, commit_fault_aarch64.cpp),
+// instructions commit (commit_fault_x86.cpp, commit_fault_aarch64.cpp),
 // each platform's file the codes it raises (commit_fault_windows.cpp). Any
 // other name does nothing.
 void commit_fault(std::string_view name);

@@ -24,7 +24,7 @@ string(REPLACE " " ";" cross_list "${cross}")
 
 # Every processor name of a row, with the row's pointer size, picks a
 # machine of the same name as the row's (armel and armhf, mipsel and
-# mips64el share theirs; x86_64 with 4-byte pointers is i386); the machine
+# mips64el, amd64 and i386 share theirs); the machine
 # has its files; a cross build of the row picks that machine again.
 velmorick_ask_architectures(rows column arch processors pointer machine)
 foreach(row IN LISTS rows)

@@ -54,15 +54,15 @@ constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 bool readable_byte(std::uintptr_t at);
 
 void SEH_error_handler(int signo, siginfo_t* info, void* context) {
-  clear_alignment_check();
+  this_machine.clear_alignment_check();
   if (observe(probing) != 0) siglongjmp(probe_return, 1);  // the byte may not be read
   if (handling_fault != 0) _exit(1);                       // a fault on the failure path itself
   handling_fault = 1;
   auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   fault_code code = fault_code::other;
-  if (!read_unnamed_fault(signo, info->si_code, context, readable_byte, code, address)) {
+  if (!this_machine.read_unnamed_fault(signo, info->si_code, context, readable_byte, code, address)) {
     const bool overflow =
-        signo == SIGSEGV && is_stack_overflow(address, interrupted_stack_pointer(context),
+        signo == SIGSEGV && is_stack_overflow(address, this_machine.interrupted_stack_pointer(context),
                                               main_stack_top.load(std::memory_order_relaxed));
     code = classify_signal(signo, info->si_code, overflow);
   }

@@ -8,13 +8,15 @@
 
 namespace velmorick {
 
+namespace {
+
 // Register 29 is the stack pointer, in both the 32-bit and the 64-bit ABI.
-std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
+std::uintptr_t stack_pointer(const void* signal_context) {
   return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(signal_context)->uc_mcontext.gregs[29]);
 }
 
 // An address error arrives as SIGBUS with the kernel's code and no address.
-bool read_unnamed_fault(int signo, int si_code, const void* signal_context, bool (*readable)(std::uintptr_t),
+bool read_address_error(int signo, int si_code, const void* signal_context, bool (*readable)(std::uintptr_t),
                         fault_code& code, std::uintptr_t& address) {
   if (signo != SIGBUS || si_code != SI_KERNEL) return false;
   const mcontext_t& machine = static_cast<const ucontext_t*>(signal_context)->uc_mcontext;
@@ -35,5 +37,9 @@ bool read_unnamed_fault(int signo, int si_code, const void* signal_context, bool
   address = error.address;
   return true;
 }
+
+}  // namespace
+
+constinit const machine_hooks this_machine{stack_pointer, no_alignment_check, read_address_error};
 
 }  // namespace velmorick

@@ -4,9 +4,15 @@
 
 namespace velmorick {
 
+namespace {
+
 // Register 15 is the stack pointer.
-std::uintptr_t interrupted_stack_pointer(const void* signal_context) {
+std::uintptr_t stack_pointer(const void* signal_context) {
   return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(signal_context)->uc_mcontext.gregs[15]);
 }
+
+}  // namespace
+
+constinit const machine_hooks this_machine{stack_pointer, no_alignment_check, no_unnamed_fault};
 
 }  // namespace velmorick

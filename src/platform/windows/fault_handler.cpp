@@ -76,31 +76,17 @@ LONG WINAPI unhandled_exception_filter(EXCEPTION_POINTERS* info) {
 
 }  // namespace
 
+// Each row's code is Windows's EXCEPTION_<name>.
 fault_code classify_exception(std::uint32_t exception_code) {
+#define VELMORICK_EXCEPTION_CASE(code, name, error) \
+  case EXCEPTION_##name:                            \
+    return fault_code::code;
   switch (exception_code) {
-    case EXCEPTION_ACCESS_VIOLATION:
-      return fault_code::access_violation;
-    case EXCEPTION_STACK_OVERFLOW:
-      return fault_code::stack_overflow;
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-      return fault_code::int_divide_by_zero;
-    case EXCEPTION_INT_OVERFLOW:
-      return fault_code::int_overflow;
-    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
-      return fault_code::array_bounds_exceeded;
-    case EXCEPTION_DATATYPE_MISALIGNMENT:
-      return fault_code::datatype_misalignment;
-    case EXCEPTION_PRIV_INSTRUCTION:
-      return fault_code::priv_instruction;
-    case EXCEPTION_SINGLE_STEP:
-      return fault_code::single_step;
-    case EXCEPTION_NONCONTINUABLE_EXCEPTION:
-      return fault_code::noncontinuable_exception;
-    case EXCEPTION_INVALID_DISPOSITION:
-      return fault_code::invalid_disposition;
+    VELMORICK_FAULT_ROWS(VELMORICK_EXCEPTION_CASE)
     default:
       return fault_code::other;
   }
+#undef VELMORICK_EXCEPTION_CASE
 }
 
 bool access_address_test(std::uintptr_t address) {
