@@ -36,7 +36,7 @@ for tool in rpm rpmlint python3; do
     exit 1
   }
 done
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$builds/amd64/CMakeCache.txt")"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$builds/$("$tree/tools/architectures" own)/CMakeCache.txt")"
 epoch="$("$tree/packaging/source-date-epoch")"
 tarball="$dist/velmorick-$version.tar.gz"
 [ -f "$tarball" ] || {
