@@ -111,11 +111,29 @@ check_archive() {  # Debian architecture, unpacked .deb
 # no-signature expected; a signed one's packages are checked against its
 # key, imported into an rpm database of the check's own (through HOME's
 # .rpmmacros, which rpmlint's rpm reads).
+# RPM's names, joined by |, of the packages given whose row in the table
+# links static.
+static_rpm_arches() {  # the packages
+  local rpm link package names=""
+  while IFS=$'\t' read -r rpm link; do
+    [ "$rpm" != - ] && [ "$link" = static ] || continue
+    for package in "$@"; do
+      [ "${package%."$rpm".rpm}" = "$package" ] || { names="${names:+$names|}$rpm"; break; }
+    done
+  done < <("$tree/tools/architectures" column rpm link)
+  echo "$names"
+}
 rpmlint_passes() {  # the packages: no error, no warning, every filter in use
   local home="$tmp/rpmlint-home"
   mkdir -p "$home/rpmdb"
   printf '%%_dbpath %s\n' "$home/rpmdb" >"$home/.rpmmacros"
   cp "$tree/packaging/rpm/rpmlintrc" "$tmp/rpmlintrc"
+  # The packages of the rows the table links static, not static-pie, are
+  # to be so (packaging/rpm/rpmlintrc says why).
+  local static
+  static="$(static_rpm_arches "$@")"
+  [ -z "$static" ] ||
+    echo "addFilter(r\"velmorick\.($static): W: position-independent-executable-suggested /usr/bin/velmorick\")" >>"$tmp/rpmlintrc"
   # The manual page is there (/usr/share/man/man1/velmorick.1.gz), but
   # rpmlint 2.4 (Debian 12's) notes each page by its section ("1"), not by
   # its name, so it finds a page for no program at all; later ones do not,
