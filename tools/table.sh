@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The one way the tables of cmake/ are read, sourced by their readers
 # (tools/architectures, tools/toolchains): a tab-separated table whose
 # first line not a comment is its header.

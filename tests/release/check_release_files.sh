@@ -116,7 +116,7 @@ check_archive() {  # Debian architecture, unpacked .deb
 static_rpm_arches() {  # the packages
   local rpm link package names=""
   while IFS=$'\t' read -r rpm link; do
-    [ "$rpm" != - ] && [ "$link" = static ] || continue
+    if [ "$rpm" = - ] || [ "$link" != static ]; then continue; fi
     for package in "$@"; do
       [ "${package%."$rpm".rpm}" = "$package" ] || { names="${names:+$names|}$rpm"; break; }
     done

@@ -39,6 +39,7 @@ expect() {  # reader, status, expected output, arguments...
   out="$(PATH="$tmp/bin:$PATH" FAKE_ARCH="$own" VELMORICK_DEBIAN_VERSION_FILE="$tmp/debian_version" \
     "$tmp/tree/tools/$reader" "$@" 2>&1)"
   got=$?
+  # shellcheck disable=SC2053 # the expected output is a pattern
   if [ "$got" != "$status" ] || [[ $out != $expected ]]; then
     echo "FAILED: tools/$reader $*: status $got, '$out'; expected $status, '$expected'"
     failed=1
