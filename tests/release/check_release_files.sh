@@ -105,12 +105,6 @@ check_archive() {  # Debian architecture, unpacked .deb
 
 # --- The RPM ---------------------------------------------------------------------
 
-# rpmlint over every RPM of the release at once: a filter that none of
-# them needs is an error (unused-rpmlintrc-filter).
-# A release made without a key has unsigned packages, and only then is
-# no-signature expected; a signed one's packages are checked against its
-# key, imported into an rpm database of the check's own (through HOME's
-# .rpmmacros, which rpmlint's rpm reads).
 # RPM's names, joined by |, of the packages given whose row in the table
 # links static.
 static_rpm_arches() {  # the packages
@@ -123,6 +117,12 @@ static_rpm_arches() {  # the packages
   done < <("$tree/tools/architectures" column rpm link)
   echo "$names"
 }
+# rpmlint over every RPM of the release at once: a filter that none of
+# them needs is an error (unused-rpmlintrc-filter).
+# A release made without a key has unsigned packages, and only then is
+# no-signature expected; a signed one's packages are checked against its
+# key, imported into an rpm database of the check's own (through HOME's
+# .rpmmacros, which rpmlint's rpm reads).
 rpmlint_passes() {  # the packages: no error, no warning, every filter in use
   local home="$tmp/rpmlint-home"
   mkdir -p "$home/rpmdb"
