@@ -117,6 +117,7 @@ static_rpm_arches() {  # the packages
   done < <("$tree/tools/architectures" column rpm link)
   echo "$names"
 }
+
 # rpmlint over every RPM of the release at once: a filter that none of
 # them needs is an error (unused-rpmlintrc-filter).
 # A release made without a key has unsigned packages, and only then is
