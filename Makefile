@@ -206,11 +206,13 @@ check-toolchain-%: packages-toolchain-% packages-tests
 # (cmake/linux-cross.cmake); the architecture's kernel leg
 # (tests/kernel/kernel_leg.sh): its Debian kernel booted under qemu-system,
 # the whole end-to-end table run inside the guest; the architecture's Debian
-# package, checked as the amd64 one is and its program run under qemu-user.
+# package, checked as this machine's is and its program run under qemu-user.
 # The unit tests, which build GoogleTest from its sources for each
 # architecture, run under qemu-user on UNIT_TEST_ARCHES: a 32-bit, a
 # big-endian and a strict-alignment one. KERNEL_ARCHES have a kernel leg.
-# The lists come from the table of architectures (cmake/architectures.tsv).
+# The lists come from the table of architectures (cmake/architectures.tsv);
+# OWN_ARCH, this machine's, from dpkg.
+OWN_ARCH := $(shell tools/architectures own)
 LINUX_ARCHES := $(shell tools/architectures names cross)
 UNIT_TEST_ARCHES := $(shell tools/architectures names cross unit_tests)
 KERNEL_ARCHES := $(shell tools/architectures names cross kernel)
@@ -254,7 +256,7 @@ check-arch-%: build-arch-%
 
 check-docs: packages-docs build
 	$(CTEST) --test-dir $(RELEASE) -L docs
-	tests/kernel/fault_table.py check amd64
+	tests/kernel/fault_table.py check $(OWN_ARCH)
 	bench/figures check
 
 bench-page: packages-bench
@@ -419,9 +421,9 @@ check-debian-13: packages-debian-13
 # come from the table of architectures. Each program is built as a
 # distribution builds it (no warning is an error) in build/dist-build/<arch>,
 # and every file but the signature gives the same bytes wherever and
-# whenever it is built (doc/packaging.md): this machine's amd64 and every
+# whenever it is built (doc/packaging.md): this machine's OWN_ARCH and every
 # architecture of LINUX_ARCHES, cross-built with cmake/linux-cross.cmake.
-#   make check-reproducible  two releases (amd64, REPRODUCIBLE_ARCHES, zip,
+#   make check-reproducible  two releases (OWN_ARCH, REPRODUCIBLE_ARCHES, zip,
 #                            tarball), from a clone and from its release's
 #                            unpacked tarball without git, at other paths,
 #                            times, umasks and time zones: the same
@@ -447,8 +449,11 @@ check-debian-13: packages-debian-13
 #                            compile and the link
 DIST := build/dist
 DIST_BUILD := build/dist-build
-RELEASE_ARCHES := amd64 $(LINUX_ARCHES)
+RELEASE_ARCHES := $(OWN_ARCH) $(LINUX_ARCHES)
 RPM_ARCHES := $(foreach arch,$(RELEASE_ARCHES),$(if $(filter-out -,$(shell tools/architectures get $(arch) rpm)),$(arch)))
+# The cross-built architecture of check-reproducible's releases, written here
+# alone: armhf's RPM, archive and bill of materials all have names other
+# than its Debian one.
 REPRODUCIBLE_ARCHES := armhf
 VERSION := $(shell sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' CMakeLists.txt)
 SOURCE_TARBALL := $(DIST)/velmorick-$(VERSION).tar.gz

@@ -214,30 +214,6 @@ std::vector<std::string> names_in(const std::string& cell) {
   return names;
 }
 
-// The body rows of the table whose header row begins with the text.
-std::vector<std::vector<std::string>> table_headed(const std::string& text, const std::string& header) {
-  const auto at = text.find("\n" + header);
-  if (at == std::string::npos) return {};
-  return table_rows(std::string_view(text).substr(at + 1));
-}
-
-// Every name of the first column of each row once, and together the
-// table's; the first column's "every one" aside.
-problems names_once(const std::string& what, const std::vector<std::vector<std::string>>& rows,
-                    const std::vector<std::string>& expected) {
-  std::vector<std::string> listed;
-  for (const auto& row : rows) {
-    if (row.front() == "every one") continue;
-    for (const auto& name : names_in(row.front())) listed.push_back(name);
-  }
-  std::vector<std::string> sorted_listed = listed;
-  std::vector<std::string> sorted_expected = expected;
-  std::sort(sorted_listed.begin(), sorted_listed.end());
-  std::sort(sorted_expected.begin(), sorted_expected.end());
-  if (sorted_listed == sorted_expected) return {};
-  return {what + " lists" + spaced(listed) + "; cmake/architectures.tsv has, each once," + spaced(expected)};
-}
-
 }  // namespace
 
 std::vector<std::string> figures_in(const std::string& text) {
@@ -335,18 +311,11 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
   // The one table of architectures and the one of toolchains, through their readers.
   t.toolchains = words_of(ask_table(root, "toolchains", {"names"}));
   t.release_toolchains = words_of(ask_table(root, "toolchains", {"names", "release"}));
-  for (const auto& line : lines_of(
-           ask_table(root, "architectures", {"column", "arch", "machine", "archive", "rpm", "unit_tests"}))) {
+  for (const auto& line : lines_of(ask_table(root, "architectures", {"column", "arch", "rpm"}))) {
     std::istringstream in(line);
     std::string arch;
-    std::string machine;
-    std::string unit_tests;
-    if (!(in >> arch >> machine >> t.archive_of[arch] >> t.rpm_of[arch] >> unit_tests)) continue;
+    if (!(in >> arch >> t.rpm_of[arch])) continue;
     t.architectures.push_back(arch);
-    t.machine_of[arch] = machine;
-    if (unit_tests == "yes") t.unit_test_architectures.insert(arch);
-    if (std::find(t.machines.begin(), t.machines.end(), machine) == t.machines.end())
-      t.machines.push_back(machine);
   }
   return t;
 }
@@ -517,80 +486,69 @@ problems figure_problems(const std::string& page, const std::string& text, const
 
 namespace {
 
-// The column of a table's header row whose heading holds the text.
-std::size_t column_of(const std::string& section, const std::string& heading) {
-  std::size_t column = 0;
-  for (const auto& line : lines_of(section)) {
-    if (!starts_with(line, "|")) continue;
-    std::istringstream cells(line.substr(1));
-    for (std::string cell; std::getline(cells, cell, '|') && cell.find(heading) == std::string::npos;)
-      ++column;
-    break;
-  }
-  return column;
-}
+// The README's sentence on the RPMs, whose list of architectures is
+// checked on its own (readme_rpm_problems).
+const std::regex readme_rpm_sentence(
+    R"(for\s+each\s+but\s+([^()]*?),?\s+which\s+no\s+RPM\s+distribution\s+ships)");
 
-problems ports_problems(const std::string& ports, const tree& t) {
-  const std::string section = markdown_section(ports, "The architectures");
-  const std::size_t unit_tests = column_of(section, "Unit tests");
-  const std::size_t machine = column_of(section, "Machine");
-  problems found;
-  std::vector<std::string> listed;
-  for (const auto& row : table_rows(section)) {
-    const auto spans = code_spans(row.front());
-    const std::string name = spans.empty() ? row.front() : spans.front();
-    listed.push_back(name);
-    const bool under_qemu = unit_tests < row.size() && starts_with(row[unit_tests], "under qemu-user");
-    if (under_qemu != t.unit_test_architectures.contains(name))
-      found.push_back("doc/ports.md: the unit tests of " + name + (under_qemu ? " are" : " are not") +
-                      " said to run under qemu-user; cmake/architectures.tsv says otherwise");
-    const auto of = t.machine_of.find(name);
-    const auto said_names = machine < row.size() ? names_in(row[machine]) : std::vector<std::string>{};
-    const std::string said = said_names.empty() ? "" : said_names.front();
-    if (of != t.machine_of.end() && said != of->second) {
-      std::string problem = "doc/ports.md: the machine of " + name;
-      problem += " is said to be " + said;
-      problem += "; cmake/architectures.tsv says " + of->second;
-      found.push_back(problem);
-    }
-  }
-  if (listed != t.architectures) {
-    found.push_back("doc/ports.md's table under \"The architectures\" lists" + spaced(listed) +
-                    "; cmake/architectures.tsv has" + spaced(t.architectures));
+// The fault table of doc/failure.md, which tests/kernel/fault_table.py
+// writes from the kernel legs and each leg checks.
+const std::regex fault_table_block(
+    R"(<!-- the fault table: [^\n]*-->[\s\S]*?<!-- end of the fault table -->)");
+
+// The table's architectures that the text names, each once, in the
+// text's order.
+std::vector<std::string> architectures_in(const std::string& text, const std::regex& name) {
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it) {
+    if (std::find(found.begin(), found.end(), (*it)[2].str()) == found.end()) found.push_back((*it)[2]);
   }
   return found;
 }
 
-// One name of a cell that names one for each architecture of its row, or
-// one for them all.
-std::string nth_or_only(const std::vector<std::string>& names, std::size_t i) {
-  if (names.size() == 1) return names.front();
-  return i < names.size() ? names[i] : "";
-}
-
-problems packaging_problems(const std::string& packaging, const tree& t) {
-  const auto names = table_headed(packaging, "| Debian | archive | RPM |");
-  problems found = names_once("doc/packaging.md's table of names", names, t.architectures);
-  for (const auto& row : names) {
-    if (row.size() < 3) continue;
-    const auto arches = names_in(row[0]);
-    const auto archives = names_in(row[1]);
-    const auto rpms = names_in(row[2]);
-    for (std::size_t i = 0; i < arches.size(); ++i) {
-      const auto archive = t.archive_of.find(arches[i]);
-      const auto rpm = t.rpm_of.find(arches[i]);
-      if (archive == t.archive_of.end() || rpm == t.rpm_of.end()) continue;
-      const std::string said_rpm = nth_or_only(rpms, i) == "none" ? "-" : nth_or_only(rpms, i);
-      if (nth_or_only(archives, i) == archive->second && said_rpm == rpm->second) continue;
-      std::string problem = "doc/packaging.md: the names of " + arches[i];
-      problem += " are said to be " + nth_or_only(archives, i) + " and " + nth_or_only(rpms, i);
-      problem += "; cmake/architectures.tsv says " + archive->second + " and " + rpm->second;
-      found.push_back(problem);
+// Where a page names three or more of the table's architectures together
+// it holds a copy of the table: a run of names joined by commas, "and" or
+// "or" (across lines too), or a table whose column names them in its
+// cells.
+problems copied_list_problems(const std::string& page, std::string text, const tree& t) {
+  std::string alternatives;
+  for (const auto& a : t.architectures) alternatives += (alternatives.empty() ? "" : "|") + a;
+  const std::string word = "`?(" + alternatives + ")`?(?![A-Za-z0-9_-])";
+  const std::regex name("(^|[^A-Za-z0-9_-])" + word);
+  const std::regex run("(^|[^A-Za-z0-9_-])" + word + R"((?:(?:\s*,\s*(?:(?:and|or)\s+)?|\s+(?:and|or)\s+))" +
+                       "`?(?:" + alternatives + ")`?(?![A-Za-z0-9_-])){2,}");
+  text = std::regex_replace(text, fault_table_block, "");
+  if (page == "README.md") text = std::regex_replace(text, readme_rpm_sentence, "");
+  problems found;
+  const auto copied = [&](const std::vector<std::string>& names) {
+    found.push_back(page + ": names" + spaced(names) +
+                    " together, a copy of cmake/architectures.tsv: name its fields, link to it or ask "
+                    "tools/architectures");
+  };
+  for (std::sregex_iterator it(text.begin(), text.end(), run), end; it != end; ++it)
+    copied(architectures_in(it->str(), name));
+  // Each table's columns, its header and separator rows aside.
+  std::vector<std::vector<std::string>> columns;
+  std::size_t row = 0;
+  for (const auto& line : lines_of(text + "\n")) {
+    if (!starts_with(line, "|")) {
+      for (const auto& column : columns) {
+        std::string cells;
+        for (const auto& cell : column) cells += cell + "\n";
+        if (const auto names = architectures_in(cells, name); names.size() >= 3) copied(names);
+      }
+      columns.clear();
+      row = 0;
+      continue;
+    }
+    if (row++ < 2) continue;
+    std::istringstream cells(line.substr(1));
+    std::size_t i = 0;
+    for (std::string cell; std::getline(cells, cell, '|'); ++i) {
+      if (columns.size() <= i) columns.resize(i + 1);
+      columns[i].push_back(cell);
     }
   }
-  const auto hardening = names_once("doc/packaging.md's table of links",
-                                    table_headed(packaging, "| Architecture | Link |"), t.architectures);
-  found.insert(found.end(), hardening.begin(), hardening.end());
   return found;
 }
 
@@ -603,10 +561,8 @@ problems readme_rpm_problems(const std::string& readme, const tree& t) {
     const auto rpm = t.rpm_of.find(a);
     if (rpm != t.rpm_of.end() && rpm->second == "-") without.push_back(a);
   }
-  static const std::regex sentence(
-      R"(for\s+each\s+but\s+([^()]*?),?\s+which\s+no\s+RPM\s+distribution\s+ships)");
   std::smatch m;
-  if (!std::regex_search(readme, m, sentence)) {
+  if (!std::regex_search(readme, m, readme_rpm_sentence)) {
     if (without.empty()) return {};
     return {
         "README.md: no \"for each but …, which no RPM distribution ships\" names the architectures "
@@ -629,13 +585,12 @@ problems readme_rpm_problems(const std::string& readme, const tree& t) {
 }  // namespace
 
 problems architecture_problems(const std::string& page, const std::string& text, const tree& t) {
-  if (page == "doc/ports.md") return ports_problems(text, t);
-  if (page == "doc/packaging.md") return packaging_problems(text, t);
-  if (page == "README.md") return readme_rpm_problems(text, t);
-  if (page == "doc/failure.md")
-    return names_once("doc/failure.md's table of instructions",
-                      table_headed(text, "| Machine | Instructions |"), t.machines);
-  return {};
+  problems found = copied_list_problems(page, text, t);
+  if (page == "README.md") {
+    const auto rpm = readme_rpm_problems(text, t);
+    found.insert(found.end(), rpm.begin(), rpm.end());
+  }
+  return found;
 }
 
 problems toolchain_problems(const std::string& building, const tree& t) {

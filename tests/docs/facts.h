@@ -24,11 +24,7 @@ struct tree {
   std::set<std::string> measured;          // the figures of doc/measurements.tsv
   std::set<std::string> constants;         // the program's own numbers (its sources, CMakeLists.txt)
   std::vector<std::string> architectures;  // cmake/architectures.tsv's, in its order
-  std::set<std::string> unit_test_architectures;  // those whose unit tests run under qemu-user
-  std::map<std::string, std::string> machine_of;  // by architecture: the table's machine,
-  std::map<std::string, std::string> archive_of;  // archive
-  std::map<std::string, std::string> rpm_of;      // and rpm fields
-  std::vector<std::string> machines;              // each machine once, in the table's order
+  std::map<std::string, std::string> rpm_of;  // by architecture: the table's rpm field
   std::vector<std::string> check_order;           // what `make check` runs, in the Makefile's order
   std::set<std::string> toolchains;               // cmake/toolchains.tsv's
   std::set<std::string> release_toolchains;       // those a release is built with
@@ -69,14 +65,11 @@ problems fence_problems(const std::string& page, const std::string& text, const 
 problems figure_problems(const std::string& page, const std::string& text, const tree& t);
 std::vector<std::string> figures_in(const std::string& text);
 
-// The pages' copies of cmake/architectures.tsv: doc/ports.md's table under
-// "The architectures" lists exactly its architectures, in its order, with
-// each one's machine, and says "under qemu-user" in its column "Unit tests"
-// exactly where the table runs them so; doc/packaging.md's table of names
-// gives each architecture its archive and RPM names, and its table of links
-// names each once; doc/failure.md's table of instructions names each
-// machine once. The README's sentence on the RPMs names the architectures
-// without one. Every other page has none.
+// No page copies cmake/architectures.tsv: none names three or more of its
+// architectures together, in a run of names joined by commas, "and" or
+// "or", or in a column of a table; but for the fault table of
+// doc/failure.md, which its kernel legs check, and the README's sentence
+// on the RPMs, which names exactly the architectures without one.
 problems architecture_problems(const std::string& page, const std::string& text, const tree& t);
 
 // doc/building.md's section "The toolchains" names, in backticks, of the

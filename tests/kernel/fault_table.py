@@ -8,7 +8,7 @@
 
 What an architecture's kernel reports is read from its kernel leg's console
 (build/kernel/ARCH/console.log, lines `velmorick-guest: fault NAME: REPORT`);
-amd64's, from this machine's probe (build/release). In the page the table
+this machine's own architecture's, from its probe (build/release). In the page the table
 lies between the two marker lines below.
 """
 import pathlib
@@ -23,9 +23,13 @@ END = "<!-- end of the fault table -->"
 HEADER = ["| Fault the probe commits | Report | Architectures |", "|---|---|---|"]
 
 
-def architectures():
-    out = subprocess.run([ROOT / "tools" / "architectures", "names"], check=True, capture_output=True, text=True)
+def ask_table(*query):
+    out = subprocess.run([ROOT / "tools" / "architectures", *query], check=True, capture_output=True, text=True)
     return out.stdout.split()
+
+
+def architectures():
+    return ask_table("names")
 
 
 def guest_results(arch):
@@ -41,7 +45,7 @@ def guest_results(arch):
 
 
 def native_results():
-    """amd64: this machine's kernel, through the Release build's probe."""
+    """This machine's kernel, through the Release build's probe."""
     build = ROOT / "build" / "release" / "tests"
     if not (build / "e2e_tests").exists():
         return None
@@ -56,7 +60,7 @@ def native_results():
 
 
 def results_of(arch):
-    return native_results() if arch == "amd64" else guest_results(arch)
+    return native_results() if arch == ask_table("own")[0] else guest_results(arch)
 
 
 def page_rows(text):

@@ -40,7 +40,7 @@ for tool in rpm rpmlint python3; do
     exit 1
   }
 done
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$builds/amd64/CMakeCache.txt")"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$builds/$("$tree/tools/architectures" own)/CMakeCache.txt")"
 epoch="$("$tree/packaging/source-date-epoch")"
 tarball="$dist/velmorick-$version.tar.gz"
 [ -f "$tarball" ] || {
@@ -113,6 +113,19 @@ check_archive() {  # Debian architecture, unpacked .deb
 
 # --- The RPM ---------------------------------------------------------------------
 
+# RPM's names, joined by |, of the packages given whose row in the table
+# links static.
+static_rpm_arches() {  # the packages
+  local rpm link package names=""
+  while IFS=$'\t' read -r rpm link; do
+    if [ "$rpm" = - ] || [ "$link" != static ]; then continue; fi
+    for package in "$@"; do
+      [ "${package%."$rpm".rpm}" = "$package" ] || { names="${names:+$names|}$rpm"; break; }
+    done
+  done < <("$tree/tools/architectures" column rpm link)
+  echo "$names"
+}
+
 # rpmlint over every RPM of the release at once: a filter that none of
 # them needs is an error (unused-rpmlintrc-filter).
 # A release made without a key has unsigned packages, and only then is
@@ -124,6 +137,12 @@ rpmlint_passes() {  # the packages: no error, no warning, every filter in use
   mkdir -p "$home/rpmdb"
   printf '%%_dbpath %s\n' "$home/rpmdb" >"$home/.rpmmacros"
   cp "$tree/packaging/rpm/rpmlintrc" "$tmp/rpmlintrc"
+  # The packages of the rows the table links static, not static-pie, are
+  # to be so (packaging/rpm/rpmlintrc says why).
+  local static
+  static="$(static_rpm_arches "$@")"
+  [ -z "$static" ] ||
+    echo "addFilter(r\"velmorick\.($static): W: position-independent-executable-suggested /usr/bin/velmorick\")" >>"$tmp/rpmlintrc"
   # The manual page is there (/usr/share/man/man1/velmorick.1.gz), but
   # rpmlint 2.4 (Debian 12's) notes each page by its section ("1"), not by
   # its name, so it finds a page for no program at all; later ones do not,

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The release is reproducible, and its source tarball remakes it: two
-# `make release` runs of amd64 and the architectures of
-# RELEASE_CHECK_ARCHES (default armhf: an RPM, an archive and a bill of
-# materials whose names all differ from the Debian one), the Windows zip
+# `make release` runs of this machine's architecture and those of
+# RELEASE_CHECK_ARCHES (the Makefile's REPRODUCIBLE_ARCHES), the Windows zip
 # and the source tarball, the first from a clone of HEAD, the second from
 # that release's source tarball unpacked elsewhere, where no git is to be
 # had, one after the other, with another umask and time zone each, give
@@ -11,14 +10,15 @@
 # the sums differ and diffoscope is installed, it shows the first
 # difference; otherwise cmp names the first differing byte. Last, the first
 # release's new files are checked (tests/release/check_release_files.sh).
-#   tests/release/check_reproducible.sh
+#   RELEASE_CHECK_ARCHES=ARCH... tests/release/check_reproducible.sh
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 jobs="${JOBS:-$(nproc)}"
 epoch="$("$root/packaging/source-date-epoch")"
 # Both clones take the commit that HEAD is now; a release is made from a commit.
 commit="$(git -C "$root" rev-parse HEAD)"
-arches="${RELEASE_CHECK_ARCHES:-armhf}"
+arches="${RELEASE_CHECK_ARCHES:?the cross-built architectures of the releases, as make check-reproducible names them}"
+own="$("$root/tools/architectures" own)"
 version="$(sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' "$root/CMakeLists.txt")"
 first="$tmp/first/velmorick"
 second="$tmp/elsewhere/a/longer/path/velmorick-second"
@@ -55,7 +55,7 @@ expected_artifacts() {
   echo velmorick-V-win64.zip
   echo velmorick-V-win64.spdx.json
   echo velmorick-V-1.src.rpm
-  for arch in amd64 $arches; do
+  for arch in "$own" $arches; do
     processor="$("$root/tools/architectures" get "$arch" archive)"
     rpm="$("$root/tools/architectures" get "$arch" rpm)"
     echo "velmorick_V_$arch.deb"
@@ -110,7 +110,7 @@ dated_the_release() {  # listing of "owner date" lines
     END { exit bad }'
 }
 deb_dates() {
-  dpkg-deb --fsys-tarfile "$first"/build/dist/velmorick_*_amd64.deb |
+  dpkg-deb --fsys-tarfile "$first"/build/dist/velmorick_*_"$own".deb |
     TZ=UTC0 tar -tv --full-time | awk '{ print $2, $4, substr($5, 1, 8), $6 }' | dated_the_release
 }
 tarball_dates() {
@@ -146,7 +146,7 @@ no_build_folder() {  # no artifact, unpacked, names the clone it was built in
   local unpacked="$tmp/unpacked"
   local archive package
   mkdir -p "$unpacked/deb" "$unpacked/zip" "$unpacked/src" "$unpacked/archives" "$unpacked/rpm" "$unpacked/spdx"
-  dpkg -x "$first"/build/dist/velmorick_*_amd64.deb "$unpacked/deb" &&
+  dpkg -x "$first"/build/dist/velmorick_*_"$own".deb "$unpacked/deb" &&
     unzip -q "$first"/build/dist/velmorick-*-win64.zip -d "$unpacked/zip" &&
     tar -xzf "$first/build/dist/velmorick-$version.tar.gz" -C "$unpacked/src" || return 1
   for archive in "$first"/build/dist/velmorick-*-linux.tar.gz; do

@@ -81,7 +81,7 @@ endforeach()
 # A row with a field too few or too many stops every reader of the table:
 # the reader and a doctored copy of the table, side by side as in the tree.
 file(MAKE_DIRECTORY ${WORK}/machine_table/tools ${WORK}/machine_table/cmake)
-file(COPY ${root}/tools/architectures DESTINATION ${WORK}/machine_table/tools)
+file(COPY ${root}/tools/architectures ${root}/tools/table.sh DESTINATION ${WORK}/machine_table/tools)
 file(READ ${root}/cmake/architectures.tsv table)
 string(REGEX REPLACE "\n${first_arch}\t[^\t]*\t" "\n${first_arch}\t" short "${table}")
 file(WRITE ${WORK}/machine_table/cmake/architectures.tsv "${short}")
