@@ -305,7 +305,7 @@ const doctored_fact doctored_facts[] = {
     {"size_in_bytes_changed", "limits", "doc/testing.md", "the 4096-byte read", "the 8192-byte read"},
     {"size_in_kib_changed", "limits", "doc/failure.md", "the 64 KiB alternate stack",
      "the 32 KiB alternate stack"},
-    {"size_no_source_defines", "limits", "doc/windows.md", "about 2 KiB of stack", "about 3 KiB of stack"},
+    {"size_no_source_defines", "limits", "doc/failure.md", "about 2 KiB of stack", "about 3 KiB of stack"},
     {"length_no_source_defines", "limits", "README.md", "11-character fields", "12-character fields"},
     {"measured_duration_changed", "measured", "doc/testing.md", "took 53 minutes", "took 54 minutes"},
     {"measured_seconds_changed", "measured", "doc/ports.md", "41 seconds", "42 seconds"},
