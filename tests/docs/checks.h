@@ -51,4 +51,10 @@ problems report_list_problems(const std::string& guide, const std::string& manua
 // named as one, and that of a failed run, against what the program gives.
 problems status_problems(const std::string& page, const std::string& text, const programs& p);
 
+// The package's description, said once in debian/control: the RPM recipe's
+// Summary (but for its capital) and %description are the same; the README's
+// first sentence is the description's.
+problems rpm_description_problems(const std::string& spec, const std::string& control);
+problems readme_description_problems(const std::string& readme, const std::string& control);
+
 }  // namespace velmorick::docs
