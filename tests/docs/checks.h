@@ -31,6 +31,11 @@ problems integer_table_problems(const std::string& readme, const programs& p);
 // N", "are N"), alone on the first line of input, is read whole as it.
 problems manual_integer_problems(const std::string& manual, const programs& p);
 
+// The manual page's INTEGER SYNTAX and the user guide's table show the same
+// examples: each the manual says is a value is in the table with that value,
+// and each of the table is written in the manual's section.
+problems manual_integers_in_the_guide_problems(const std::string& manual, const std::string& guide);
+
 // The user guide's table under "Exit status and reports": every report it lists
 // is given by a run that provokes it, and every such run's report is listed.
 problems report_table_problems(const std::string& readme, const programs& p);

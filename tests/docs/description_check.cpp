@@ -65,8 +65,8 @@ problems rpm_description_problems(const std::string& spec, const std::string& co
   std::string summary = debian.summary;
   summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
   if (rpm.summary != summary)
-    found.push_back("the RPM recipe's Summary is \"" + rpm.summary + "\", debian/control's \"" + debian.summary +
-                    "\"");
+    found.push_back("the RPM recipe's Summary is \"" + rpm.summary + "\", debian/control's \"" +
+                    debian.summary + "\"");
   if (rpm.text != debian.text)
     found.push_back("the RPM recipe's %description is not debian/control's long description:\n" + rpm.text);
   return found;
