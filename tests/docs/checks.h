@@ -31,6 +31,11 @@ problems integer_table_problems(const std::string& readme, const programs& p);
 // N", "are N"), alone on the first line of input, is read whole as it.
 problems manual_integer_problems(const std::string& manual, const programs& p);
 
+// The manual page's INTEGER SYNTAX and the user guide's table show the same
+// examples: each the manual says is a value is in the table with that value,
+// and each of the table is written in the manual's section.
+problems manual_integers_in_the_guide_problems(const std::string& manual, const std::string& guide);
+
 // The user guide's table under "Exit status and reports": every report it lists
 // is given by a run that provokes it, and every such run's report is listed.
 problems report_table_problems(const std::string& readme, const programs& p);
@@ -50,5 +55,11 @@ problems report_list_problems(const std::string& guide, const std::string& manua
 // questions, the manual page, the zip's README): that of a complete run,
 // named as one, and that of a failed run, against what the program gives.
 problems status_problems(const std::string& page, const std::string& text, const programs& p);
+
+// The package's description, said once in debian/control: the RPM recipe's
+// Summary (but for its capital) and %description are the same; the README's
+// first sentence is the description's.
+problems rpm_description_problems(const std::string& spec, const std::string& control);
+problems readme_description_problems(const std::string& readme, const std::string& control);
 
 }  // namespace velmorick::docs

@@ -1,8 +1,10 @@
 // The user guide's two tables, run against the program: the integers it
-// accepts and the reports it gives; and the manual page's integers.
+// accepts and the reports it gives; and the manual page's integers, against
+// the program and the guide's table.
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -89,6 +91,10 @@ std::vector<provoked> provoking_runs() {
   // The introduction and the first prompt fit; the empty line after it does not.
   const auto before_empty_line = static_cast<long>(first_prompt.size());
   const auto all_but_the_last = static_cast<long>(golden.size() - 1);
+  // A bad value, then the line feed that ends its prompt line does not fit.
+  run_options bad_value_to_file = with_input("x\n");
+  bad_value_to_file.out = output_kind::file;
+  bad_value_to_file.file_size_limit = before_empty_line - 1;
   return {
       {{"QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18"},
        "x",
@@ -117,6 +123,11 @@ std::vector<provoked> provoking_runs() {
        complete_input_to(output_kind::file, before_empty_line),
        false,
        golden.substr(0, first_prompt.size())},
+      {{"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "s-fileio:1083"},
+       "a file-size limit before the line feed after a bad value's prompt",
+       bad_value_to_file,
+       false,
+       golden.substr(0, first_prompt.size() - 1)},
       {{"PROGRAM_ERROR", "a-textio:1194"},
        "a file-size limit before the final line feed",
        complete_input_to(output_kind::file, all_but_the_last),
@@ -198,6 +209,37 @@ problems report_table_problems(const std::string& readme, const programs& p) {
       found.push_back("report table: " + std::string(run.how) + " gives " + shown(r.err) + " (status " +
                       std::to_string(r.status) + "), not " + line_of(run.report) + " " +
                       first_difference(run.out, r.out));
+  }
+  return found;
+}
+
+problems manual_integers_in_the_guide_problems(const std::string& manual, const std::string& guide) {
+  std::map<std::string, std::string> in_guide;  // each example of the table, and its value
+  for (const auto& row : table_rows(markdown_section(guide, "Accepted integers"))) {
+    if (row.size() < 3) continue;
+    const auto examples = code_spans(row[1]);
+    const auto values = split(row[2], ", ");
+    for (std::size_t i = 0; i < examples.size() && i < values.size(); ++i) in_guide[examples[i]] = values[i];
+  }
+  if (in_guide.empty()) return {"the user guide: no example under the heading \"Accepted integers\""};
+  const auto section = man_section(manual, "INTEGER SYNTAX");
+  problems found;
+  for (const auto& v : man_values(section)) {
+    const auto it = in_guide.find(v.example);
+    if (it == in_guide.end() || it->second != v.value)
+      found.push_back("manual page: " + v.example + " is " + v.value +
+                      ", which the user guide's table does not say");
+  }
+  // The words of the section as the page shows them, without the punctuation after them.
+  std::set<std::string> words;
+  for (const auto& line : section) {
+    for (auto word : split(unescape(line), " ")) {
+      while (!word.empty() && std::string(",.;)").find(word.back()) != std::string::npos) word.pop_back();
+      words.insert(word);
+    }
+  }
+  for (const auto& [example, value] : in_guide) {
+    if (!words.contains(example)) found.push_back("manual page: no " + example + " under INTEGER SYNTAX");
   }
   return found;
 }
