@@ -292,7 +292,7 @@ const doctored_fact doctored_facts[] = {
      "# Link-time optimisation in the Release build,",
      "# Link-time optimisation in the Release build (1,400 instructions),"},
     {"figure_in_the_zips_readme", "figures", "packaging/windows/README.txt.in", "it needs no other file",
-     "it needs no other file (560 KiB)"},
+     "it needs no other file (5,613 KiB)"},
     {"figure_in_a_packaging_script_comment", "figures", "packaging/linux-archive", "names sorted",
      "names sorted (2,049 of them)"},
     {"version_in_a_file_name", "versions", "README.md", "`velmorick-1.0.0-win64.zip`",
