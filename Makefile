@@ -179,8 +179,8 @@ build-windows: packages-windows
 check-windows: build-windows
 	$(call cross_e2e,$(WINDOWS_E2E),windows)
 	tests/windows/with_wine_prefix.sh sh -c '\
-	  $(CTEST) --test-dir $(WINDOWS) && \
-	  $(CTEST) --test-dir $(WINDOWS_E2E) && \
+	  tests/windows/ctest_under_wine.sh $(JOBS) $(WINDOWS) && \
+	  tests/windows/ctest_under_wine.sh $(JOBS) $(WINDOWS_E2E) && \
 	  tests/package/check_windows_zip.sh $(WINDOWS)'
 
 # The toolchain legs, one per row of the table of toolchains

@@ -43,8 +43,8 @@ if [ "$(field target)" = windows ]; then
     -DVELMORICK_TARGET_BUILDS="$PWD/build" "${checked[@]}" >/dev/null
   cmake --build "$build-e2e" -j "$jobs" -- --no-print-directory
   tests/windows/with_wine_prefix.sh sh -c "
-    ctest --no-tests=error --output-on-failure -j $jobs --test-dir $build &&
-    ctest --no-tests=error --output-on-failure -j $jobs --test-dir $build-e2e &&
+    tests/windows/ctest_under_wine.sh $jobs $build &&
+    tests/windows/ctest_under_wine.sh $jobs $build-e2e &&
     tests/package/check_windows_zip.sh $build"
 else
   flags=()
