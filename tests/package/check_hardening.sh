@@ -7,7 +7,10 @@
 # program may be stripped, as the packaged one is; the build folder it came
 # from shows the rest: every object of the program's own code compiled
 # with the stack protector and _FORTIFY_SOURCE, and the stack protector's
-# check called from them.
+# check called from them. Last, the program is held to its architecture's
+# row of the table in doc/packaging.md ("Hardened"): each yes or no there
+# must be what its headers, its property note (IBT, SHSTK) and its
+# compiles show, both ways.
 #
 #   tests/package/check_hardening.sh <program> <build folder>
 # shellcheck source=tests/package/checks.sh
@@ -86,5 +89,38 @@ check "the program's objects are built" test "${#objects[@]}" -gt 0
 check "every compile: -fstack-protector-strong" every_compile_has -fstack-protector-strong
 check "every compile: -D_FORTIFY_SOURCE" every_compile_has '-D_FORTIFY_SOURCE=[1-3]'
 check "the stack protector's check is called" calls_stack_check
+
+# --- The page's row ------------------------------------------------------------
+
+readelf -nW "$program" >"$tmp/notes" 2>&1
+arch="$(sed -n 's/^VELMORICK_DEB_ARCHITECTURE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+# The row naming the architecture, one cell a line, backquotes dropped.
+awk -v arch="$arch" '/^### Hardened/ { on = 1; next } on && /^#/ { on = 0 }
+  on && /^\| / { n = split($0, cell, "|"); split(cell[2], names, ", ")
+    for (i in names) { gsub(/^ +| +$/, "", names[i]); if (names[i] == arch) found = 1 }
+    if (found) { for (i = 3; i < n; i++) { gsub(/^ +| +$|`/, "", cell[i]); print cell[i] }; exit } }' \
+  "$root/doc/packaging.md" >"$tmp/row"
+said() { sed -n "$1p" "$tmp/row" | cut -d' ' -f1; }  # the row's cell (1 = Link), its first word
+shown() { if "$@" >/dev/null 2>&1; then echo yes; else echo no; fi; }
+row_matches() {
+  local what link pie clash cf cet
+  [ "$(wc -l <"$tmp/row")" -eq 5 ] || { echo "no row of five cells for $arch in doc/packaging.md"; return 1; }
+  link=-static
+  [ "$static_pie" = yes ] && link=-static-pie
+  pie="$(shown sh -c "grep -Eq '^ +Type: +DYN ' '$tmp/headers' && grep -Eq 'FLAGS_1.*\<PIE\>' '$tmp/dynamic' && grep -Eq '\<BIND_NOW\>' '$tmp/dynamic'")"
+  clash="$(shown every_compile_has -fstack-clash-protection)"
+  cf="$(shown every_compile_has -fcf-protection)"
+  cet="$(shown grep -q 'x86 feature: IBT, SHSTK' "$tmp/notes")"
+  local bad=0 i=1
+  for what in "Link:$link" "PIE, BIND_NOW:$pie" "-fstack-clash-protection:$clash" "-fcf-protection:$cf" "IBT, SHSTK:$cet"; do
+    if [ "$(said "$i")" != "${what##*:}" ]; then
+      echo "$arch, ${what%:*}: the page says $(said "$i"), the program shows ${what##*:}"
+      bad=1
+    fi
+    i=$((i + 1))
+  done
+  [ "$bad" -eq 0 ] && echo "$arch: $(tr '\n' ';' <"$tmp/row")"
+}
+check "the program is what its row of doc/packaging.md says ($arch)" row_matches
 
 tally "hardening of $(basename "$program")"
