@@ -88,9 +88,9 @@ level_of() { tr ' ' '\n' <<<"$1" | grep -E '^-O' | tail -n 1; }
 
 # debian/rules' build, as dpkg-buildpackage runs it (without the tests).
 debian_build() {
-  cp -a "$sources" "$tmp/deb-source" &&
-    (cd "$tmp/deb-source" && env -u CPPFLAGS -u CFLAGS -u CXXFLAGS -u LDFLAGS -u MAKEFLAGS -u MAKELEVEL \
-      DEB_BUILD_OPTIONS="nocheck parallel=$jobs" VELMORICK_BUILD_FOLDER="$tmp/deb-build" debian/rules build-arch) \
+  cp -a "$sources" "$tmp/deb-source" || return 1
+  (cd "$tmp/deb-source" && env -u CPPFLAGS -u CFLAGS -u CXXFLAGS -u LDFLAGS -u MAKEFLAGS -u MAKELEVEL \
+    DEB_BUILD_OPTIONS="nocheck parallel=$jobs" VELMORICK_BUILD_FOLDER="$tmp/deb-build" debian/rules build-arch) \
     >"$tmp/deb.log" 2>&1 || { tail -n 30 "$tmp/deb.log"; return 1; }
 }
 check "debian/rules builds the program" debian_build
