@@ -8,7 +8,10 @@
 # program may be stripped, as the packaged one is; the build folder it came
 # from shows the rest: every object of the program's own code compiled
 # with the stack protector and _FORTIFY_SOURCE, and the stack protector's
-# check called from them.
+# check called from them. Last, the program is held to its architecture's
+# row of the table in doc/packaging.md ("Hardened"): each yes or no there
+# must be what its headers, its property note (IBT, SHSTK) and its
+# compiles show, both ways.
 #
 #   tests/package/check_hardening.sh <program> <build folder>
 # shellcheck source=tests/package/checks.sh
@@ -98,5 +101,43 @@ check "the program's objects are built" test "${#objects[@]}" -gt 0
 check "every compile: -fstack-protector-strong" every_compile_has -fstack-protector-strong
 check "every compile: -D_FORTIFY_SOURCE" every_compile_has '-D_FORTIFY_SOURCE=[1-3]'
 check "the stack protector's check is called" calls_stack_check
+
+# --- The page's row ------------------------------------------------------------
+
+readelf -nW "$program" >"$tmp/notes" 2>&1
+arch="$(sed -n 's/^VELMORICK_DEB_ARCHITECTURE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+link=static
+[ "$static_pie" = yes ] && link=static-pie
+# The row of the program's link, one cell a line, backquotes dropped.
+awk -v link="$link" '/^### Hardened/ { on = 1; next } on && /^#/ { on = 0 }
+  on && /^\| / { n = split($0, cell, "|"); gsub(/^ +| +$|`/, "", cell[2])
+    if (cell[2] == link) { for (i = 3; i < n; i++) { gsub(/^ +| +$|`/, "", cell[i]); print cell[i] }; exit } }' \
+  "$root/doc/packaging.md" >"$tmp/row"
+said() { sed -n "$1p" "$tmp/row" | cut -d' ' -f1; }  # the row's cell after the link, its first word
+shown() { if "$@" >/dev/null 2>&1; then echo yes; else echo no; fi; }
+row_matches() {
+  local what pie clash cet
+  [ "$(wc -l <"$tmp/row")" -eq 3 ] || { echo "no row of four cells for $link in doc/packaging.md"; return 1; }
+  pie="$(shown sh -c "grep -Eq '^ +Type: +DYN ' '$tmp/headers' && grep -Eq 'FLAGS_1.*\<PIE\>' '$tmp/dynamic' && grep -Eq '\<BIND_NOW\>' '$tmp/dynamic'")"
+  clash="$(shown every_compile_has -fstack-clash-protection)"
+  cet="$(shown grep -q 'x86 feature: IBT, SHSTK' "$tmp/notes")"
+  local bad=0 i=1
+  for what in "PIE, BIND_NOW:$pie" "-fstack-clash-protection:$clash" "IBT, SHSTK:$cet"; do
+    if [ "$(said "$i")" != "${what##*:}" ]; then
+      echo "$arch ($link), ${what%:*}: the page says $(said "$i"), the program shows ${what##*:}"
+      bad=1
+    fi
+    i=$((i + 1))
+  done
+  [ "$bad" -eq 0 ] && echo "$arch ($link): $(tr '\n' ';' <"$tmp/row")"
+}
+# The page: -fcf-protection on x86-64 alone.
+cf_on_x86_64_alone() {
+  local x86_64=no
+  grep -q 'Machine: *Advanced Micro Devices X86-64' "$tmp/headers" && x86_64=yes
+  [ "$(shown every_compile_has -fcf-protection)" = "$x86_64" ]
+}
+check "-fcf-protection on every compile where the program is x86-64's, and only there" cf_on_x86_64_alone
+check "the program is what its row of doc/packaging.md says ($arch)" row_matches
 
 tally "hardening of $(basename "$program")"

@@ -4,7 +4,11 @@
 #   warning into an error (only the project's own checks do);
 # - with dpkg-buildflags' flags exported, as Debian's build of a package
 #   has them, CPPFLAGS and CXXFLAGS reach every compile of the program and
-#   LDFLAGS its link, and the program built so gives the complete run.
+#   LDFLAGS its link, and the program built so gives the complete run;
+# - the packages' own builds, Debian's (debian/rules, by debhelper) and the
+#   RPM's (the spec's %build), compile and link the program at the
+#   distribution's optimisation level, with no other level after it, as
+#   their build logs show each command.
 #   tests/release/check_build_flags.sh
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
@@ -57,5 +61,55 @@ check "CPPFLAGS ($CPPFLAGS) reach every compile" every_flag_in "$CPPFLAGS" "${co
 check "CXXFLAGS ($CXXFLAGS) reach every compile" every_flag_in "$CXXFLAGS" "${compiles[@]}"
 check "LDFLAGS ($LDFLAGS) reach the link" every_flag_in "$LDFLAGS" "$distribution/src/CMakeFiles/velmorick.dir/link.txt"
 check "the program built with them gives the complete run" complete_run "$distribution/src/velmorick"
+
+# --- The packages' builds, read from their logs --------------------------------
+
+# The sources as a package build unpacks them, without a build or git.
+version="$(sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' "$root/CMakeLists.txt")"
+sources="$tmp/rpm-build/velmorick-$version"
+mkdir -p "$sources" && tar -C "$root" --exclude=./build --exclude=./.git -cf - . | tar -C "$sources" -xf -
+
+# Every command of the log that compiles a source of the program, or links
+# it, names the level given and no other; there are as many compiles as
+# the build has objects of the program.
+at_level() {  # build log, build folder, the level (-O2)
+  local commands objects
+  grep -E -- ' -c [^ ]*/src/[^ ]+\.cpp( |$)| -o velmorick( |$)' "$1" >"$tmp/commands" ||
+    { echo "no compile of the program in $1"; return 1; }
+  commands="$(grep -c -E -- ' -c ' "$tmp/commands")"
+  objects="$(find "$2/src" -name '*.o' | wc -l)"
+  [ "$commands" -eq "$objects" ] || { echo "$commands compiles in the log, $objects objects in $2/src"; return 1; }
+  grep -c -E -- ' -o velmorick( |$)' "$tmp/commands" | grep -qx 1 || { echo "not one link of the program"; return 1; }
+  awk -v level="$3" '{ n = 0; for (i = 1; i <= NF; i++) if ($i ~ /^-O/) { n++; if ($i != level) { print "level " $i ": " $0; bad = 1 } }
+    if (n == 0) { print "no level: " $0; bad = 1 } } END { exit bad }' "$tmp/commands" &&
+    echo "$commands compiles and the link, each at $3 alone"
+}
+level_of() { tr ' ' '\n' <<<"$1" | grep -E '^-O' | tail -n 1; }
+
+# debian/rules' build, as dpkg-buildpackage runs it (without the tests).
+debian_build() {
+  cp -a "$sources" "$tmp/deb-source" || return 1
+  (cd "$tmp/deb-source" && env -u CPPFLAGS -u CFLAGS -u CXXFLAGS -u LDFLAGS -u MAKEFLAGS -u MAKELEVEL \
+    DEB_BUILD_OPTIONS="nocheck parallel=$jobs" VELMORICK_BUILD_FOLDER="$tmp/deb-build" debian/rules build-arch) \
+    >"$tmp/deb.log" 2>&1 || { tail -n 30 "$tmp/deb.log"; return 1; }
+}
+check "debian/rules builds the program" debian_build
+debian_level="$(level_of "$(env -u CXXFLAGS dpkg-buildflags --get CXXFLAGS)")"
+check "  at dpkg-buildflags' $debian_level alone" at_level "$tmp/deb.log" "$tmp/deb-build" "$debian_level"
+
+# The spec's %build, in the sources as its %prep leaves them.
+rpm_build() {
+  env -u CPPFLAGS -u CFLAGS -u CXXFLAGS -u LDFLAGS -u MAKEFLAGS -u MAKELEVEL \
+    rpmbuild -bc --short-circuit --nodeps --without check --define "_topdir $tmp/rpm-top" \
+    --define "_builddir $tmp/rpm-build" --define "_smp_build_ncpus $jobs" \
+    "$sources/packaging/rpm/velmorick.spec" >"$tmp/rpm.log" 2>&1 || { tail -n 30 "$tmp/rpm.log"; return 1; }
+}
+if command -v rpmbuild >/dev/null; then
+  check "the spec's %build builds the program" rpm_build
+  rpm_level="$(level_of "$(rpm --eval '%{optflags}')")"
+  check "  at rpm's %optflags' $rpm_level alone" at_level "$tmp/rpm.log" "$sources/build" "$rpm_level"
+else
+  check "the spec's %build needs rpmbuild (tools/install-packages release)" false
+fi
 
 tally check-build-flags
