@@ -8,10 +8,10 @@
 # program may be stripped, as the packaged one is; the build folder it came
 # from shows the rest: every object of the program's own code compiled
 # with the stack protector and _FORTIFY_SOURCE, and the stack protector's
-# check called from them. Last, the program is held to its architecture's
-# row of the table in doc/packaging.md ("Hardened"): each yes or no there
-# must be what its headers, its property note (IBT, SHSTK) and its
-# compiles show, both ways.
+# check called from them. Last, the program is held to its link's row of
+# the table in doc/packaging.md ("Hardened"): each yes or no there must be
+# what its headers, its property note (IBT, SHSTK) and its compiles show,
+# both ways; and -fcf-protection is on its compiles where it is x86-64's.
 #
 #   tests/package/check_hardening.sh <program> <build folder>
 # shellcheck source=tests/package/checks.sh
