@@ -42,6 +42,6 @@ static_assert(handler_shareable<int> && handler_shareable<platform_stream*>);
 
 // Set to its start values by init_standard_streams, which is how a test
 // starts a run afresh.
-inline constinit fault_path_state fault_path;
+extern constinit fault_path_state fault_path;
 
 }  // namespace velmorick

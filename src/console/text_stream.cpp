@@ -9,6 +9,12 @@
 
 namespace velmorick {
 
+// Defined here, once: the program has no weak copy of any.
+constinit fault_path_state fault_path;
+constinit text_stream* detail::current_input_stream = nullptr;
+constinit text_stream* detail::current_output_stream = nullptr;
+constinit text_stream* detail::current_error_stream = nullptr;
+
 namespace {
 
 constinit text_stream standard_input_record;

@@ -39,9 +39,9 @@ namespace detail {
 // The selections. Every output operation of the dialogue looks one up, so
 // the accessors below are inline; only start-up, close and finalize change
 // them.
-inline constinit text_stream* current_input_stream = nullptr;
-inline constinit text_stream* current_output_stream = nullptr;
-inline constinit text_stream* current_error_stream = nullptr;
+extern constinit text_stream* current_input_stream;
+extern constinit text_stream* current_output_stream;
+extern constinit text_stream* current_error_stream;
 }  // namespace detail
 
 inline text_stream* current_input() { return detail::current_input_stream; }

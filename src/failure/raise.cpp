@@ -7,6 +7,10 @@
 
 namespace velmorick {
 
+// Defined here, once: the program has no weak copy of either.
+constinit std::atomic<error_conversion> conversion_in_force{nullptr};
+constinit std::atomic<last_chance_function> last_chance{nullptr};
+
 namespace {
 
 [[noreturn]] void end_with(const exception_occurrence& raised) {

@@ -46,12 +46,12 @@ T observe(const std::atomic<T>& shared) {
 // the way out would make it; null where no operation converts. Stored as a
 // scope opens and closes; loaded and cleared by the handler's raise.
 using error_conversion = exception_occurrence (*)(const exception_occurrence&);
-inline constinit std::atomic<error_conversion> conversion_in_force{nullptr};
+extern constinit std::atomic<error_conversion> conversion_in_force;
 
 // Where every raised error ends: what the entry routine hands the failure
 // path at start-up, and the handler loads.
 using last_chance_function = void (*)(const exception_occurrence&);
-inline constinit std::atomic<last_chance_function> last_chance{nullptr};
+extern constinit std::atomic<last_chance_function> last_chance;
 
 static_assert(handler_shareable<error_conversion> && handler_shareable<last_chance_function>);
 
