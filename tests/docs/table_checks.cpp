@@ -91,10 +91,6 @@ std::vector<provoked> provoking_runs() {
   // The introduction and the first prompt fit; the empty line after it does not.
   const auto before_empty_line = static_cast<long>(first_prompt.size());
   const auto all_but_the_last = static_cast<long>(golden.size() - 1);
-  // A bad value, then the line feed that ends its prompt line does not fit.
-  run_options bad_value_to_file = with_input("x\n");
-  bad_value_to_file.out = output_kind::file;
-  bad_value_to_file.file_size_limit = before_empty_line - 1;
   return {
       {{"QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18"},
        "x",
@@ -124,8 +120,8 @@ std::vector<provoked> provoking_runs() {
        false,
        golden.substr(0, first_prompt.size())},
       {{"QEL.IO_EXCEPTIONS.DEVICE_ERROR", "s-fileio:1083"},
-       "a file-size limit before the line feed after a bad value's prompt",
-       bad_value_to_file,
+       "a file-size limit before the line feed of the first prompt, which goes out with its line",
+       complete_input_to(output_kind::file, before_empty_line - 1),
        false,
        golden.substr(0, first_prompt.size() - 1)},
       {{"PROGRAM_ERROR", "a-textio:1194"},
