@@ -17,17 +17,17 @@ namespace velmorick::docs {
 // What the pages are checked against, read once from the tree.
 struct tree {
   std::string root;
-  std::vector<std::string> entries;        // every file and folder, relative, build/ and .git aside
-  std::set<std::string> targets;           // the Makefile's targets, patterns (`build-arch-%`) included
-  std::set<std::string> runners;           // the names a fenced block's "run by" may give: targets, checks
-  std::set<std::string> benchmark;         // the figures of doc/performance.md
-  std::set<std::string> measured;          // the figures of doc/measurements.tsv
-  std::set<std::string> constants;         // the program's own numbers (its sources, CMakeLists.txt)
-  std::vector<std::string> architectures;  // cmake/architectures.tsv's, in its order
+  std::vector<std::string> entries;           // every file and folder, relative, build/ and .git aside
+  std::set<std::string> targets;              // the Makefile's targets, patterns (`build-arch-%`) included
+  std::set<std::string> runners;              // the names a fenced block's "run by" may give: targets, checks
+  std::set<std::string> benchmark;            // the figures of doc/performance.md
+  std::set<std::string> measured;             // the figures of doc/measurements.tsv
+  std::set<std::string> constants;            // the program's own numbers (its sources, CMakeLists.txt)
+  std::vector<std::string> architectures;     // cmake/architectures.tsv's, in its order
   std::map<std::string, std::string> rpm_of;  // by architecture: the table's rpm field
-  std::vector<std::string> check_order;           // what `make check` runs, in the Makefile's order
-  std::set<std::string> toolchains;               // cmake/toolchains.tsv's
-  std::set<std::string> release_toolchains;       // those a release is built with
+  std::vector<std::string> check_order;       // what `make check` runs, in the Makefile's order
+  std::set<std::string> toolchains;           // cmake/toolchains.tsv's
+  std::set<std::string> release_toolchains;   // those a release is built with
 };
 
 tree read_tree(const std::string& root, const std::set<std::string>& check_names);
