@@ -222,6 +222,19 @@ const fact_check fact_checks[] = {
      [](const std::string& page, const std::string& text, const tree& t) {
        return page == "doc/building.md" ? toolchain_problems(text, t) : problems{};
      }},
+    // Debian's source check refuses a line of more than 512 characters.
+    {"line_lengths", page_set::markdown,
+     [](const std::string& page, const std::string& text, const tree&) {
+       problems found;
+       std::size_t number = 0;
+       for (const auto& line : lines_of(text)) {
+         ++number;
+         if (line.size() > 512)
+           found.push_back(page + ":" + std::to_string(number) + ": a line of " +
+                           std::to_string(line.size()) + " characters, more than 512");
+       }
+       return found;
+     }},
     {"check_order", page_set::markdown,
      [](const std::string& page, const std::string& text, const tree& t) {
        return page == "doc/testing.md" ? check_order_problems(text, t) : problems{};
@@ -265,6 +278,8 @@ struct doctored_fact {
   const char* to;
 };
 
+const std::string long_line = "## The architectures\n\n" + std::string(513, 'x');
+
 const doctored_fact doctored_facts[] = {
     {"link_to_a_missing_page", "links", "README.md", "(doc/testing.md)", "(doc/testng.md)"},
     {"link_to_a_missing_anchor", "links", "doc/building.md", "packaging.md#hardened",
@@ -293,6 +308,7 @@ const doctored_fact doctored_facts[] = {
      "# Link-time optimisation in the Release build (1,400 instructions) and"},
     {"figure_in_the_zips_readme", "figures", "packaging/windows/README.txt.in", "it needs no other file",
      "it needs no other file (5,613 KiB)"},
+    {"line_too_long", "line_lengths", "doc/ports.md", "## The architectures", long_line.c_str()},
     {"figure_in_a_packaging_script_comment", "figures", "packaging/linux-archive", "names sorted",
      "names sorted (2,049 of them)"},
     {"version_in_a_file_name", "versions", "README.md", "`velmorick-1.0.0-win64.zip`",

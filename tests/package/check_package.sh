@@ -94,10 +94,21 @@ check "package holds the program, its manual page, copyright, changelog and lint
 
 # lintian shows errors, warnings and information, pedantic and experimental
 # tags too, and fails on an error or a warning; overridden tags stay hidden.
+# lintian 2.122 and later take the FSF's zip code of before 2024 for an old
+# address. It stands in the copyright files of the libraries linked in,
+# quoted as their Debian packages give them; in the project's own part of
+# the copyright file it still fails.
 lintian_passes() {
-  lintian --fail-on error,warning --display-info --pedantic --display-experimental "$deb" 2>&1 |
-    grep -v '^running with root privileges is not recommended!$'
-  [ "${PIPESTATUS[0]}" -eq 0 ]
+  lintian --fail-on error,warning --display-info --pedantic --display-experimental "$deb" >"$tmp/lintian" 2>&1
+  local status=$?
+  grep -v '^running with root privileges is not recommended!$' "$tmp/lintian" >"$tmp/lintian.tags"
+  if ! grep -Eq '02139|02111-1307|02110-1301' "$root/debian/copyright"; then
+    grep -vx 'W: velmorick: old-fsf-address-in-copyright-file' "$tmp/lintian.tags" >"$tmp/lintian.rest"
+    mv "$tmp/lintian.rest" "$tmp/lintian.tags"
+  fi
+  cat "$tmp/lintian.tags"
+  # lintian exits 2 for the tags it fails on, 1 on an error of its own.
+  [ "$status" -ne 1 ] && ! grep -Eq '^[EW]: ' "$tmp/lintian.tags"
 }
 check "lintian: no error and no warning" lintian_passes
 

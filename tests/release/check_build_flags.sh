@@ -66,7 +66,12 @@ check "the program built with them gives the complete run" complete_run "$distri
 
 # The sources as a package build unpacks them, without a build or git.
 version="$(sed -n -E 's/^project.velmorick VERSION ([^ ]+) .*/\1/p' "$root/CMakeLists.txt")"
+# rpm 4.20 and later build in a folder of their own under _builddir.
 sources="$tmp/rpm-build/velmorick-$version"
+if command -v rpm >/dev/null &&
+  dpkg --compare-versions "$(rpm --version | sed 's/^RPM version //')" ge 4.20; then
+  sources="$tmp/rpm-build/velmorick-$version-build/velmorick-$version"
+fi
 mkdir -p "$sources" && tar -C "$root" --exclude=./build --exclude=./.git -cf - . | tar -C "$sources" -xf -
 
 # Every command of the log that compiles a source of the program, or links

@@ -134,12 +134,19 @@ check "the .deb names the C library it links in Built-Using" built_using
 #  - its Standards-Version is Debian 12's (its lintian's current), older
 #    than the newer release's;
 #  - the package's override of unknown-field Static-Built-Using, which
-#    Debian 12's lintian needs, is unused by a lintian that knows the field.
+#    Debian 12's lintian needs, is unused by a lintian that knows the field;
+#  - from 2.122 on, the FSF's zip code of before 2024 is an old address: it
+#    stands in the copyright files of the libraries linked in, quoted as
+#    Debian 12 gives them.
 newer_lintian_says=()
-if dpkg --compare-versions "$(lintian --version | sed 's/^Lintian v//')" ge 2.117; then
+lintian_version="$(lintian --version | sed 's/^Lintian v//')"
+if dpkg --compare-versions "$lintian_version" ge 2.117; then
   standards="$(sed -n 's/^Standards-Version: //p' "$root/debian/control")"
   newer_lintian_says=("^I: velmorick source: out-of-date-standards-version ${standards//./\\.} "
     '^I: velmorick: unused-override unknown-field Static-Built-Using ')
+fi
+if dpkg --compare-versions "$lintian_version" ge 2.122; then
+  newer_lintian_says+=('^W: velmorick: old-fsf-address-in-copyright-file$')
 fi
 lintian_clean() {  # lintian's tags, overridden ones left out: none but those above
   lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
