@@ -9,8 +9,13 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt ${CMAKE_CURRENT_BINARY_DIR
 # The notices of the libraries linked in (packaging/linked-licences), as
 # THIRD-PARTY.txt and LICENSES/*.txt, with CR LF line ends too.
 set(linked ${CMAKE_CURRENT_BINARY_DIR}/linked)
+# Clang names its target apart from the compiler.
+set(linking_compiler ${CMAKE_CXX_COMPILER})
+if(CMAKE_CXX_COMPILER_TARGET)
+  string(APPEND linking_compiler " --target=${CMAKE_CXX_COMPILER_TARGET}")
+endif()
 add_custom_command(OUTPUT ${linked}/THIRD-PARTY.txt
-  COMMAND ${source}/packaging/linked-licences ${CMAKE_CXX_COMPILER} ${PROJECT_VERSION} ${linked}
+  COMMAND ${source}/packaging/linked-licences ${linking_compiler} ${PROJECT_VERSION} ${linked}
   COMMAND ${CMAKE_COMMAND} -DFOLDER=${linked} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/crlf.cmake
   DEPENDS ${source}/packaging/linked-licences ${CMAKE_CURRENT_SOURCE_DIR}/windows/crlf.cmake
   VERBATIM)

@@ -19,6 +19,10 @@ linked_files() {  # build folder
   command="${command/ -o velmorick / -o $tmp/mapped }"
   command="${command/--out-implib,libvelmorick.dll.a/--out-implib,$tmp/mapped.dll.a}"
   (cd "$folder" && TMPDIR="$tmp" eval "$command -Wl,-Map=$tmp/link.map") >&2 || return 1
+  if ! grep -q '^Archive member included' "$tmp/link.map"; then
+    lld_linked_files "$folder" "$command"
+    return
+  fi
   {
     awk '/^Archive member included/ { on = 1; next }
       /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { on = 0 }
@@ -39,6 +43,25 @@ linked_files() {  # build folder
 # folder of licence texts, each licence the paragraphs name that Debian
 # keeps in /usr/share/common-licenses is there in full, its name the
 # same and ending in the suffix given (.txt in the zip).
+# LLVM's linker (Clang's Windows builds) names no archive's path in its
+# map; its verbose run names each member it loads by the archive's name,
+# which the compiler's search finds, and each object file it reads.
+lld_linked_files() {  # src folder, link command
+  local compiler="${2%% -*}" target
+  target="$(grep -o -- '--target=[^ ]*' <<<"$2" | head -n 1)"
+  (cd "$1" && TMPDIR="$tmp" eval "$2 -Wl,--verbose") >"$tmp/link.verbose" 2>&1 || return 1
+  {
+    sed -n -E 's/^ld\.lld: Loaded ([^ (]+\.a)\(([^)]*)\) for .*/\1 \2/p' "$tmp/link.verbose" |
+      while read -r archive member; do
+        # shellcheck disable=SC2086 # the target flag, if any
+        path="$($compiler $target -print-file-name="$archive")"
+        [[ "$path" == /* ]] && echo "$(realpath "$path") $member"
+      done
+    sed -n -E 's/^ld\.lld: Reading (\/[^ (]+\.o)$/\1/p' "$tmp/link.verbose" | grep -v "^$tmp" |
+      while read -r path; do realpath "$path"; done
+  } | LC_ALL=C sort -u
+}
+
 notices_cover_the_link() {  # notice file, build folder, [licence folder, suffix]
   local notice="$1" folder="${3:-}" suffix="${4:-}" path member owner version name bad=0
   linked_files "$2" | awk '{ print $1 }' | LC_ALL=C sort -u >"$tmp/linked.paths" || return 1
