@@ -59,7 +59,7 @@ problems status_problems(const std::string& page, const std::string& text, const
 // The package's description, said once in debian/control: the RPM recipe's
 // Summary (but for its capital) and %description are the same; the README's
 // first sentence is the description's.
-problems rpm_description_problems(const std::string& spec, const std::string& control);
+problems rpm_description_problems(const std::string& recipe, const std::string& control);
 problems readme_description_problems(const std::string& readme, const std::string& control);
 
 }  // namespace velmorick::docs

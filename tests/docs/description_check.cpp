@@ -28,13 +28,13 @@ description of_control(const std::string& control) {
   return d;
 }
 
-// The spec: "Summary: SUMMARY", and the lines after %description up to the
+// The RPM recipe: "Summary: SUMMARY", and the lines after %description up to the
 // first empty one.
-description of_spec(const std::string& spec) {
+description of_recipe(const std::string& recipe) {
   std::smatch summary;
   std::smatch text;
-  if (!std::regex_search(spec, summary, std::regex(R"(\nSummary:[ \t]+([^\n]+)\n)")) ||
-      !std::regex_search(spec, text, std::regex(R"(\n%description\n((?:[^\n]+\n)+))")))
+  if (!std::regex_search(recipe, summary, std::regex(R"(\nSummary:[ \t]+([^\n]+)\n)")) ||
+      !std::regex_search(recipe, text, std::regex(R"(\n%description\n((?:[^\n]+\n)+))")))
     return {};
   return {summary[1], text[1]};
 }
@@ -55,10 +55,10 @@ std::string readme_paragraph(const std::string& readme) {
 
 }  // namespace
 
-problems rpm_description_problems(const std::string& spec, const std::string& control) {
+problems rpm_description_problems(const std::string& recipe, const std::string& control) {
   const description debian = of_control(control);
   if (debian.summary.empty()) return {"debian/control: no Description with a long description"};
-  const description rpm = of_spec(spec);
+  const description rpm = of_recipe(recipe);
   if (rpm.summary.empty()) return {"the RPM recipe: no Summary or no %description"};
   problems found;
   // RPM's summary starts with a capital letter, Debian's with a small one.

@@ -13,7 +13,7 @@
 #   package: rpmlint over them all with the project's settings and filters
 #   gives no error and no warning (no-signature allowed in an unsigned
 #   release only), and every filter is needed; the source package holds
-#   the release's tarball and its recipe (velmorick.spec); each one's metadata read back, the
+#   the release's tarball and its RPM recipe; each one's metadata read back, the
 #   source package it names the release's;
 #   installed with rpm --root into a scratch root, its file list, rpm -V,
 #   the program's complete run and bad-input run byte for byte (under
