@@ -470,7 +470,8 @@ release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive
 release-folder: packages-release
 	@rm -rf $(DIST) && mkdir -p $(DIST)
 
-# One architecture's package and its .buildinfo: dpkg-buildpackage in the
+# One architecture's package, its .buildinfo and .changes (and, for this
+# machine's, the source package): dpkg-buildpackage in the
 # unpacked source tarball (packaging/debian-release), its CMake build in
 # $(DIST_BUILD)/<arch>; the archive, the RPM and the bill of materials are
 # made from the same build.

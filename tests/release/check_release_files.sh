@@ -276,6 +276,39 @@ check_sbom() {  # build folder, release name, the released program, Debian archi
     sbom_names "$dist/$name.spdx.json" "$program" "$tmp/libraries-$name.list" "$arch"
 }
 
+# --- The Debian uploads ------------------------------------------------------------
+
+# Each sum a .changes or .dsc gives (Checksums-Sha256: "sum size name") is
+# the file's in the release.
+sums_hold() {  # .changes or .dsc
+  local sum size name bad=0
+  while read -r sum size name; do
+    if [ "$(sha256sum <"$dist/$name" | cut -d' ' -f1)" != "$sum" ] || [ "$(stat -c %s "$dist/$name")" != "$size" ]; then
+      echo "$name: not the sum or size $1 gives"
+      bad=1
+    fi
+  done < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p' "$1")
+  [ "$bad" -eq 0 ]
+}
+listed() { sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$1" | LC_ALL=C sort | tr '\n' ' '; }
+changes_list() {  # .changes, then the names it must list
+  local changes="$1"
+  shift
+  sums_hold "$changes" || return 1
+  [ "$(listed "$changes")" = "$(printf '%s\n' "$@" | LC_ALL=C sort | tr '\n' ' ')" ] ||
+    { echo "lists $(listed "$changes"), not $*"; return 1; }
+}
+# The source package unpacks (dpkg-source checks its sums) to the release's
+# tarball's files, but for git's, which dpkg-source leaves out.
+source_package_is_the_tarball() {
+  sums_hold "$dist/velmorick_$version.dsc" &&
+    (cd "$tmp" && dpkg-source --no-check -x "$dist/velmorick_$version.dsc" source-package >/dev/null) &&
+    mkdir -p "$tmp/tarball" && tar -xzf "$dist/velmorick-$version.tar.gz" -C "$tmp/tarball" &&
+    diff -r -x .gitignore "$tmp/tarball/velmorick-$version" "$tmp/source-package"
+}
+own="$("$tree/tools/architectures" own)"
+check "velmorick_$version.dsc: its sums hold, it unpacks to the release's source tarball" source_package_is_the_tarball
+
 # --- Each architecture of the release --------------------------------------------
 
 check "rpmlint over every RPM, the source package too: no error and no warning, every filter needed" \
@@ -290,6 +323,11 @@ for deb in "$dist"/velmorick_"$version"_*.deb; do
   [ "$qemu" = - ] || launcher="qemu-$qemu"
   deb_root="$tmp/deb-$arch"
   dpkg -x "$deb" "$deb_root"
+  uploaded=("${deb##*/}" "velmorick_${version}_$arch.buildinfo")
+  [ "$arch" != "$own" ] || uploaded+=("velmorick_$version.dsc" "velmorick_$version.tar.xz")
+  check "$arch: the .changes lists the release's ${uploaded[*]}, by their sums" \
+    changes_list "$dist/velmorick_${version}_$arch.changes" "${uploaded[@]}"
+  check "$arch: the .buildinfo gives the .deb's sum" sums_hold "$dist/velmorick_${version}_$arch.buildinfo"
   check "$arch: the .deb's copyright file has the licence and Debian package of each library the link takes a file from" \
     notices_cover_the_link "$deb_root/usr/share/doc/velmorick/copyright" "$builds/$arch"
   check_archive "$arch" "$deb_root"

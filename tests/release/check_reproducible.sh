@@ -46,8 +46,9 @@ sleep 2
 check "a release from its unpacked source tarball, without git, $second (umask 077, UTC+05:45)" tarball_release
 
 # The release's files by the table's names: for each architecture its
-# .deb, its archive and bill of materials, and its RPM where RPM names it;
-# the source RPM the RPMs name.
+# .deb, .buildinfo and .changes, its archive and bill of materials, and
+# its RPM where RPM names it; the source RPM the RPMs name, and the Debian
+# source package.
 expected_artifacts() {
   local arch rpm processor
   echo SHA256SUMS
@@ -55,11 +56,14 @@ expected_artifacts() {
   echo velmorick-V-win64.zip
   echo velmorick-V-win64.spdx.json
   echo velmorick-V-1.src.rpm
+  echo velmorick_V.dsc
+  echo velmorick_V.tar.xz
   for arch in "$own" $arches; do
     processor="$("$root/tools/architectures" get "$arch" archive)"
     rpm="$("$root/tools/architectures" get "$arch" rpm)"
     echo "velmorick_V_$arch.deb"
     echo "velmorick_V_$arch.buildinfo"
+    echo "velmorick_V_$arch.changes"
     echo "velmorick-V-$processor-linux.tar.gz"
     echo "velmorick-V-$processor-linux.spdx.json"
     [ "$rpm" = - ] || echo "velmorick-V-1.$rpm.rpm"
@@ -70,15 +74,19 @@ artifacts_are() {
   (cd "$first/build/dist" && LC_ALL=C ls) | sed -E 's/[0-9]+\.[0-9]+\.[0-9]+/V/' | LC_ALL=C sort >"$tmp/got"
   expected_artifacts | LC_ALL=C sort -u | diff - "$tmp/got"
 }
-check "the release ($arches): each architecture's .deb and .buildinfo, archive, RPM and bill of materials, the zip and its bill, the tarball, SHA256SUMS" artifacts_are
+check "the release ($arches): each architecture's .deb, .buildinfo and .changes, archive, RPM and bill of materials, the Debian source package, the zip and its bill, the tarball, SHA256SUMS" artifacts_are
 check "SHA256SUMS verifies the release" sh -c "cd '$first/build/dist' && sha256sum --quiet -c SHA256SUMS"
 
+# A .buildinfo records its build, and so the time of it; a .changes, the
+# sums of its .buildinfo. Every other file is the same bytes.
+built_alike() { grep -v -E '\.(buildinfo|changes)$' "$1/build/dist/SHA256SUMS"; }
 same_sums() {
-  cmp "$first/build/dist/SHA256SUMS" "$second/build/dist/SHA256SUMS" && return 0
-  diff "$first/build/dist/SHA256SUMS" "$second/build/dist/SHA256SUMS"
+  cmp <(built_alike "$first") <(built_alike "$second") && return 0
+  diff <(built_alike "$first") <(built_alike "$second")
   local a f
   for a in "$first"/build/dist/velmorick*; do
     f="$(basename "$a")"
+    [[ "$f" != *.buildinfo && "$f" != *.changes ]] || continue
     cmp -s "$a" "$second/build/dist/$f" && continue
     if command -v diffoscope >/dev/null; then
       diffoscope "$a" "$second/build/dist/$f" | head -n 60
@@ -89,10 +97,9 @@ same_sums() {
   done
   return 1
 }
-check "both releases give the same SHA256SUMS" same_sums
+check "both releases' SHA256SUMS name the same sums, but for the .buildinfo and .changes files" same_sums
 same_files() { diff <(cd "$first/build/dist" && LC_ALL=C ls) <(cd "$second/build/dist" && LC_ALL=C ls); }
 check "both releases hold the same files" same_files
-# A .buildinfo records its build, and so the time of it.
 buildinfo_differs_in_date_alone() {
   local a
   for a in "$first"/build/dist/*.buildinfo; do
@@ -100,6 +107,13 @@ buildinfo_differs_in_date_alone() {
   done
 }
 check "both releases' .buildinfo files differ in their Build-Date alone" buildinfo_differs_in_date_alone
+changes_differ_in_buildinfo_alone() {
+  local a
+  for a in "$first"/build/dist/*.changes; do
+    diff <(grep -v '\.buildinfo$' "$a") <(grep -v '\.buildinfo$' "$second/build/dist/${a##*/}") || return 1
+  done
+}
+check "both releases' .changes files differ in the sums of their .buildinfo alone" changes_differ_in_buildinfo_alone
 
 # Listings of every file: owner, date. tar and dpkg-deb name the owner
 # root/root or 0/0; zip keeps no owner (-X).
