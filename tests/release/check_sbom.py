@@ -17,6 +17,7 @@ import re
 import shutil
 import subprocess
 import sys
+import urllib.parse
 
 from license_expression import ExpressionError, get_spdx_licensing
 
@@ -289,6 +290,12 @@ def failures(doc, context):
                any(r.startswith("pkg:") and not r.startswith("pkg:deb/") for r in refs))
         debian = [r for r in refs if r.startswith("pkg:deb/debian/")]
         expect(f"{where}: one Debian package URL", len(debian) == 1)
+        # A cross package's version is its architecture's package's with a
+        # mark (2.36-8cross1), which the package URL, naming that package, drops.
+        version = re.sub(r"cross\d+$", "", package.get("versionInfo", "")) if where.endswith("-cross") else \
+            package.get("versionInfo")
+        expect(f"{where}: its Debian package URL at its Debian version, {version}",
+               debian and urllib.parse.unquote(re.sub(r"^[^@]*@|\?.*$", "", debian[0])) == version)
         if arch != "windows" and package["name"].endswith("-cross"):
             expect(f"{where}: its Debian package URL names {arch}, not all",
                    debian and f"arch={arch}" in debian[0] and "-cross@" not in debian[0])
@@ -296,6 +303,8 @@ def failures(doc, context):
             expect(f"{where}: a {field}", package.get(field) not in (None, "NOASSERTION", "NONE"))
 
     for package in packages.values():
+        expect(f"{package['name']}: a licence or the reason there is none",
+               package.get("licenseDeclared") != "NOASSERTION" or package.get("licenseComments"))
         if ("SPDXRef-velmorick", "STATIC_LINK", package["SPDXID"]) not in links:
             continue
         rules = [ok for pattern, ok in LINKED_LICENCES if re.fullmatch(pattern, package["name"])]
@@ -328,8 +337,9 @@ def relate(doc, source, kind, target):
     doc["relationships"].append({"spdxElementId": source, "relationshipType": kind, "relatedSpdxElement": target})
 
 
-def set_cpe(doc, locator):
-    next(r for r in linked(doc)["externalRefs"] if r["referenceType"] == "cpe23Type")["referenceLocator"] = locator
+def reference(doc, prefix):
+    """The first package linked in's external reference of that prefix."""
+    return next(r for r in linked(doc)["externalRefs"] if r["referenceLocator"].startswith(prefix))
 
 
 DOCTORED = [
@@ -352,9 +362,13 @@ DOCTORED = [
     ("an SPDXID twice", "every SPDXID once", lambda d: d["packages"].append(dict(d["packages"][0]))),
     ("a tool without its version", "the tool with its version",
      lambda d: d["creationInfo"].update(creators=["Tool: velmorick-sbom"])),
-    ("a CPE's version with + unquoted", "a CPE 2.3 name", lambda d: set_cpe(d, "cpe:2.3:a:gnu:gcc:12+1:*:*:*:*:*:*:*")),
+    ("a CPE's version with + unquoted", "a CPE 2.3 name",
+     lambda d: reference(d, "cpe:").update(referenceLocator="cpe:2.3:a:gnu:gcc:12+1:*:*:*:*:*:*:*")),
     ("a CPE of the Debian version", "at its upstream version",
-     lambda d: set_cpe(d, "cpe:2.3:a:gnu:gcc:12-1:*:*:*:*:*:*:*")),
+     lambda d: reference(d, "cpe:").update(referenceLocator="cpe:2.3:a:gnu:gcc:12-1:*:*:*:*:*:*:*")),
+    ("a Debian package URL at the upstream version", "at its Debian version",
+     lambda d: reference(d, "pkg:deb/").update(
+         referenceLocator=re.sub(r"@[^?]*", "@12.2.0", reference(d, "pkg:deb/")["referenceLocator"]))),
     ("a run-time library the program does not load", "extra", lambda d: (
         d["packages"].append({"SPDXID": "SPDXRef-system-x.dll", "name": "x.dll", "downloadLocation": "NOASSERTION",
                               "filesAnalyzed": False}),
