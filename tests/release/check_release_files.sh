@@ -24,7 +24,9 @@
 #   SOURCE_DATE_EPOCH, naming the released program and the tarball by their
 #   SHA-256, and exactly the files and members that the program's link
 #   took (the link's map, made afresh), each in its Debian package at that
-#   package's version, with its upstream project and the toolchain.
+#   package's version, with its upstream project and the toolchain, and the
+#   run-time libraries its import table names; and the check itself failing
+#   on a few doctored copies of the bill (check_sbom.py --self-test).
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 # shellcheck source=tests/support/linked.sh
@@ -262,8 +264,10 @@ expected_libraries() {  # build folder
 # and every field it has, and what it names against the link map, both
 # ways: prints the failures, exits 1 if any (in Debian's python3, whose
 # license_expression knows SPDX's licence list).
-sbom_names() {  # document, program, expected libraries file, Debian architecture
-  "$root/tests/release/check_sbom.py" "$1" "$2" "$3" "$tarball" "$epoch" "$4"
+sbom_names() {  # [--self-test] document, program, expected libraries file, Debian architecture
+  local test=()
+  [ "$1" != --self-test ] || { test=("$1"); shift; }
+  "$root/tests/release/check_sbom.py" "${test[@]}" "$1" "$2" "$3" "$tarball" "$epoch" "$4"
 }
 
 check_sbom() {  # build folder, release name, the released program, Debian architecture
@@ -272,8 +276,10 @@ check_sbom() {  # build folder, release name, the released program, Debian archi
   check "$name: the static libraries of its link, from the link's map and dpkg" expected_libraries "$build"
   cp "$tmp/check.out" "$tmp/libraries-$name"
   grep '^/' "$tmp/libraries-$name" >"$tmp/libraries-$name.list" || true
-  check "$name: SPDX 2.3; the program, its source, exactly the files and members of the link, their packages, upstream projects and licences, the toolchain" \
+  check "$name: SPDX 2.3; the program, its source, exactly the files and members of the link, their packages, upstream projects and licences, the toolchain, the run-time libraries" \
     sbom_names "$dist/$name.spdx.json" "$program" "$tmp/libraries-$name.list" "$arch"
+  check "$name: the bill's check fails on each doctored copy of the bill" \
+    sbom_names --self-test "$dist/$name.spdx.json" "$program" "$tmp/libraries-$name.list" "$arch"
 }
 
 # --- The Debian uploads ------------------------------------------------------------
