@@ -46,8 +46,8 @@ sleep 2
 check "a release from its unpacked source tarball, without git, $second (umask 077, UTC+05:45)" tarball_release
 
 # The release's files by the table's names: for each architecture its
-# .deb, its archive and bill of materials, and its RPM where RPM names it;
-# the source RPM the RPMs name.
+# .deb, its archive and bill of materials, and its RPM and debuginfo RPM
+# where RPM names it; the source RPM the RPMs name.
 expected_artifacts() {
   local arch rpm processor
   echo SHA256SUMS
@@ -62,7 +62,7 @@ expected_artifacts() {
     echo "velmorick_V_$arch.buildinfo"
     echo "velmorick-V-$processor-linux.tar.gz"
     echo "velmorick-V-$processor-linux.spdx.json"
-    [ "$rpm" = - ] || echo "velmorick-V-1.$rpm.rpm"
+    [ "$rpm" = - ] || printf '%s\n' "velmorick-V-1.$rpm.rpm" "velmorick-debuginfo-V-1.$rpm.rpm"
   done
 }
 artifacts_are() {
