@@ -13,12 +13,14 @@
 #   package: rpmlint over them all with the project's settings and filters
 #   gives no error and no warning (no-signature allowed in an unsigned
 #   release only), and every filter is needed; the source package holds
-#   the release's tarball and its RPM recipe; each one's metadata read back, the
-#   source package it names the release's;
-#   installed with rpm --root into a scratch root, its file list, rpm -V,
-#   the program's complete run and bad-input run byte for byte (under
-#   qemu-user for another architecture), the same program as the .deb's;
-#   erased again, nothing is left;
+#   the release's tarball and its RPM recipe; a plain rpmbuild --rebuild
+#   of it, as a user makes it, and two runs of build-rpm at once give this
+#   machine's architecture's packages byte for byte, leaving nothing
+#   behind; each one's metadata read back, the source package it names the
+#   release's; installed with rpm --root into a scratch root, its file
+#   list, rpm -V, the program's complete run and bad-input run byte for
+#   byte (under qemu-user for another architecture), its debug file in the
+#   debuginfo package; erased again, nothing is left;
 # - the bill of materials of each program (the Windows one too), by
 #   check_sbom.py: SPDX 2.3's rules for every required field, dated
 #   SOURCE_DATE_EPOCH, naming the released program and the tarball by their
@@ -197,6 +199,22 @@ erased_leaves_nothing() {  # scratch root
   ! find "$1/usr" ! -type d | grep .
 }
 
+# The program's debug information is velmorick-debuginfo's: the program
+# names its file there (.gnu_debuglink) and has the build ID that the
+# file and the package's link by build ID have.
+debuginfo_matches() {  # the program, RPM's architecture
+  local package="$dist/velmorick-debuginfo-$version-1.$2.rpm" folder="$tmp/debuginfo-$2" id debug
+  mkdir -p "$folder" && (cd "$folder" && rpm2cpio "$package" | cpio -id --quiet) || return 1
+  # Named by rpm's %{_arch} (arm for armv7hl), the one file there.
+  debug="$(cd "$folder" && ls usr/lib/debug/usr/bin/velmorick-"$version"-1.*.debug)" || return 1
+  id="$(readelf -n "$1" | sed -n 's/^ *Build ID: //p')"
+  [ -n "$id" ] || { echo "no build ID in $1"; return 1; }
+  readelf -n "$folder/$debug" | grep -qx " *Build ID: $id" || { echo "$debug has another build ID than $id"; return 1; }
+  [ "$(readlink -f "$folder/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug")" = "$folder/$debug" ] ||
+    { echo "no link by build ID $id to $debug"; return 1; }
+  readelf --string-dump=.gnu_debuglink "$1" | grep -qF "${debug##*/}" || { echo "$1 does not name ${debug##*/}"; return 1; }
+}
+
 check_rpm() {  # Debian architecture, unpacked .deb
   local arch="$1" deb_root="$2" rpm_arch package scratch ignore_arch=()
   rpm_arch="$(arch_field "$arch" rpm)"
@@ -218,7 +236,8 @@ check_rpm() {  # Debian architecture, unpacked .deb
     sh -c "rpm --root '$scratch' -q velmorick | grep -qx 'velmorick-$version-1.$rpm_arch'"
   check "$arch: the installed files, in Fedora's and openSUSE's places" installed_files_are "$scratch"
   check "$arch: rpm -V finds every installed file as packaged" rpm --root "$scratch" -V velmorick
-  check "$arch: the installed program is the .deb's" same_bytes "$deb_root/usr/bin/velmorick" "$scratch/usr/bin/velmorick"
+  check "$arch: the installed program names its debug file in velmorick-debuginfo, which has its build ID" \
+    debuginfo_matches "$scratch/usr/bin/velmorick" "$rpm_arch"
   check "$arch: the installed manual page is the .deb's" \
     same_bytes "$deb_root/usr/share/man/man1/velmorick.1.gz" "$scratch/usr/share/man/man1/velmorick.1.gz"
   check "$arch: the installed LICENSE is the sources'" cmp "$tree/LICENSE" "$scratch/usr/share/licenses/velmorick/LICENSE"
@@ -239,6 +258,52 @@ source_rpm_holds_the_tarball() {
   printf '%s\n' "velmorick-$version.tar.gz" velmorick.spec | diff - <(cd "$tmp/srpm" && ls) &&
     cmp "$tarball" "$tmp/srpm/velmorick-$version.tar.gz" &&
     cmp "$tree/packaging/rpm/velmorick.spec" "$tmp/srpm/velmorick.spec"
+}
+
+# --- The RPMs, built again ------------------------------------------------------
+
+# This machine's architecture's packages, exactly, byte for byte: the
+# release's.
+same_packages() {  # folder of packages
+  local package
+  diff <(cd "$dist" && ls -- *-"$version"-1."$own_rpm".rpm) <(cd "$1" && ls) || return 1
+  for package in "$1"/*.rpm; do
+    cmp "$package" "$dist/${package##*/}" || return 1
+  done
+}
+# A plain `rpmbuild --rebuild` of the source package, as a user makes it:
+# a home of their own, their time zone, rpm's defaults, and --nodeps, since
+# the build requirements come from dpkg here (no RPM database); a release's
+# SOURCE_DATE_EPOCH, when the environment gives one, as the release had it.
+plain_rebuild() {  # home
+  mkdir -p "$1" && (cd "$1" && env -i PATH="$PATH" HOME="$1" TZ=Asia/Kathmandu \
+    ${SOURCE_DATE_EPOCH:+SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH"} \
+    rpmbuild --rebuild --nodeps "$dist/velmorick-$version-1.src.rpm")
+}
+# The release's build, packaging/rpm/build-rpm, in temporary folders of its own.
+release_build() {  # temporary folder, output folder
+  mkdir -p "$1" && TMPDIR="$1" JOBS=1 "$tree/packaging/rpm/build-rpm" "$tarball" "$builds/$own" "$2"
+}
+# The plain rebuild and two of the release's builds, all at once: each
+# gives the release's packages (the source package too), and the
+# release's builds leave their temporary folders empty.
+rebuilt_at_once() {
+  local scratch="$tmp/rebuilds" status=0 run
+  plain_rebuild "$scratch/home" >"$scratch.plain.log" 2>&1 &
+  local plain=$!
+  release_build "$scratch/tmp-1" "$scratch/out-1" >"$scratch.1.log" 2>&1 &
+  local first=$!
+  release_build "$scratch/tmp-2" "$scratch/out-2" >"$scratch.2.log" 2>&1 &
+  wait "$!" || { tail -n 20 "$scratch.2.log"; status=1; }
+  wait "$first" || { tail -n 20 "$scratch.1.log"; status=1; }
+  wait "$plain" || { tail -n 20 "$scratch.plain.log"; status=1; }
+  [ "$status" -eq 0 ] || return 1
+  echo "the plain rebuild:" && same_packages "$scratch/home/rpmbuild/RPMS/$own_rpm" || return 1
+  for run in 1 2; do
+    echo "build-rpm, run $run:" && cmp "$dist/velmorick-$version-1.src.rpm" "$scratch/out-$run/velmorick-$version-1.src.rpm" &&
+      rm "$scratch/out-$run/velmorick-$version-1.src.rpm" && same_packages "$scratch/out-$run" || return 1
+    [ -z "$(ls -A "$scratch/tmp-$run")" ] || { echo "left in its temporary folder:" && ls -A "$scratch/tmp-$run" && return 1; }
+  done
 }
 
 # --- The bill of materials -----------------------------------------------------
@@ -320,6 +385,11 @@ check "velmorick_$version.dsc: its sums hold, it unpacks to the release's source
 check "rpmlint over every RPM, the source package too: no error and no warning, every filter needed" \
   rpmlint_passes "$dist"/*.rpm
 check "velmorick-$version-1.src.rpm holds the release's tarball and its recipe" source_rpm_holds_the_tarball
+own="$("$tree/tools/architectures" own)"
+own_rpm="$(arch_field "$own" rpm)"
+[ "$own_rpm" = - ] ||
+  check "$own: a plain rpmbuild --rebuild of the source package, and two runs of build-rpm at once, give the release's packages byte for byte, leaving nothing behind" \
+    rebuilt_at_once
 
 for deb in "$dist"/velmorick_"$version"_*.deb; do
   arch="${deb##*_}"

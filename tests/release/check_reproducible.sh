@@ -47,8 +47,8 @@ check "a release from its unpacked source tarball, without git, $second (umask 0
 
 # The release's files by the table's names: for each architecture its
 # .deb, .buildinfo and .changes, its archive and bill of materials, and
-# its RPM where RPM names it; the source RPM the RPMs name, and the Debian
-# source package.
+# its RPM and debuginfo RPM where RPM names it; the source RPM the RPMs
+# name, and the Debian source package.
 expected_artifacts() {
   local arch rpm processor
   echo SHA256SUMS
@@ -66,7 +66,7 @@ expected_artifacts() {
     echo "velmorick_V_$arch.changes"
     echo "velmorick-V-$processor-linux.tar.gz"
     echo "velmorick-V-$processor-linux.spdx.json"
-    [ "$rpm" = - ] || echo "velmorick-V-1.$rpm.rpm"
+    [ "$rpm" = - ] || printf '%s\n' "velmorick-V-1.$rpm.rpm" "velmorick-debuginfo-V-1.$rpm.rpm"
   done
 }
 artifacts_are() {
