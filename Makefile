@@ -490,12 +490,14 @@ release-rpm-%: release-deb-% release-source
 release-sbom-%: release-deb-% release-source
 	@made="$$(packaging/sbom $(DIST_BUILD)/$* $(SOURCE_TARBALL) $(DIST))" && echo "Building $$made"
 
+# The Windows program is compiled with debug information (-g), which the
+# zip's stripped program leaves in velmorick-<version>-win64-debug.zip.
 release-zip: release-folder
-	@echo "Building $(DIST)/velmorick-$(VERSION)-win64.zip"
+	@echo "Building $(DIST)/velmorick-$(VERSION)-win64.zip and velmorick-$(VERSION)-win64-debug.zip"
 	@cmake -S . -B $(DIST_BUILD)/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DVELMORICK_TESTS=OFF >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DVELMORICK_TESTS=OFF >/dev/null
 	@cmake --build $(DIST_BUILD)/windows -j $(JOBS) --target zip >$(DIST_BUILD)/windows/release-build.log
-	@cp $(DIST_BUILD)/windows/velmorick-$(VERSION)-win64.zip $(DIST)/
+	@cp $(DIST_BUILD)/windows/velmorick-$(VERSION)-win64.zip $(DIST_BUILD)/windows/velmorick-$(VERSION)-win64-debug.zip $(DIST)/
 
 release-sbom-windows: release-zip release-source
 	@made="$$(packaging/sbom $(DIST_BUILD)/windows $(SOURCE_TARBALL) $(DIST))" && echo "Building $$made"
