@@ -1,6 +1,18 @@
 # The Windows zip: velmorick.exe with the licence and a README beside it,
 # as .txt files with CR LF line ends, which Notepad opens on a double click.
 install(TARGETS velmorick RUNTIME DESTINATION .)
+# A stripped install keeps the debug information of a program built with it
+# (-g, as the release builds it) in the build folder, as velmorick.exe.debug,
+# which windows/build-zip puts in the debug zip (windows/debug-link.cmake).
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    set(BUILT \"$<TARGET_FILE:velmorick>\")
+    set(INSTALLED \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:velmorick>\")
+    set(DEBUG_FILE \"${CMAKE_BINARY_DIR}/$<TARGET_FILE_NAME:velmorick>.debug\")
+    set(OBJCOPY \"${CMAKE_OBJCOPY}\")
+    set(OBJDUMP \"${CMAKE_OBJDUMP}\")
+    include(\"${CMAKE_CURRENT_SOURCE_DIR}/windows/debug-link.cmake\")
+  endif()")
 
 configure_file(${source}/LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)

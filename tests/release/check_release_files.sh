@@ -297,29 +297,36 @@ dbgsym_matches() {  # symbols package, the program
 
 # Once the symbols package is installed, its file is where gdb looks.
 gdb_looks_in_usr_lib_debug() {
-  gdb -batch -nx -ex 'show debug-file-directory' | tee "$tmp/gdb-dirs" | grep -q -E '"(.*:)?/usr/lib/debug(:.*)?"'
+  gdb -batch -nx -ex 'show debug-file-directory' | grep -E '"(.*:)?/usr/lib/debug(:.*)?"'
 }
 
 # A core of the program, as a crash leaves one: the program run under gdb,
 # waiting for its first value on a FIFO that stays open, killed by
 # SIGABRT, which it does not handle; gdb writes the core itself (the
 # machine's core_pattern may send the kernel's elsewhere).
+children_of() { cat /proc/"$1"/task/*/children 2>/dev/null | tr -s ' ' '\n' | grep .; }
 core_of() {  # program, core to write
-  local gdb_pid child="" waited=0
+  local started gdb="" child="" waited=0
   rm -f "$tmp/input" "$tmp/input.out" && mkfifo "$tmp/input" && exec 8<>"$tmp/input"
   timeout 300 gdb -batch -nx -ex "run <'$tmp/input' >'$tmp/input.out'" -ex "generate-core-file $2" "$1" \
     >"$tmp/gdb-core.log" 2>&1 &
-  gdb_pid=$!
-  # The program is gdb's child; it has started once it has written its
-  # introduction, and then waits on its input.
-  until [ -s "$tmp/input.out" ] && child="$(cat /proc/"$gdb_pid"/task/*/children 2>/dev/null)" && [ -n "$child" ]; do
+  started=$!
+  # The program is the child of gdb, timeout's child; it has started once
+  # it has written its introduction, and then waits on its input.
+  until [ -s "$tmp/input.out" ] && gdb="$(children_of "$started")" && child="$(children_of "$gdb")" &&
+    [ "$(readlink "/proc/$child/exe")" = "$(realpath "$1")" ]; do
     waited=$((waited + 1))
-    [ "$waited" -lt 1200 ] || { echo "the program did not start under gdb"; cat "$tmp/gdb-core.log"; exec 8>&-; return 1; }
+    if [ "$waited" -ge 1200 ]; then
+      echo "the program did not start under gdb"
+      cat "$tmp/gdb-core.log"
+      kill "$started"
+      exec 8>&-
+      return 1
+    fi
     sleep 0.1
   done
-  sleep 0.5
   kill -ABRT "$child"
-  wait "$gdb_pid"
+  wait "$started"
   exec 8>&-
   if ! grep -q 'SIGABRT' "$tmp/gdb-core.log" || [ ! -s "$2" ]; then
     cat "$tmp/gdb-core.log"
@@ -348,10 +355,10 @@ backtrace_as_the_page_says() {  # Debian architecture, archive name, core
   grep -q '^gdb ' "$tmp/crash.sh" || { echo "no gdb command on doc/faq.md's block"; return 1; }
   (cd "$folder" && bash -e -o pipefail "$tmp/crash.sh") >"$tmp/backtrace" 2>&1 || { cat "$tmp/backtrace"; return 1; }
   cat "$tmp/backtrace"
-  grep -q -E '^#[0-9]+ .* in velmorick::[a-z_:]+ \(.*\) at src/[a-z_/]+\.cpp:[0-9]+$' "$tmp/backtrace" &&
-    grep -q -E '^#[0-9]+ +main \(\) at src/main\.cpp:[0-9]+$' "$tmp/backtrace" &&
-    (cd "$folder" && gdb -batch -nx -ex bt "$2/velmorick" "$(basename "$3")") 2>&1 | tee "$tmp/bare" | grep -q '^#0' &&
-    ! grep -E ' at src/| main \(' "$tmp/bare"
+  grep -q -E '^#[0-9]+ +(0x[0-9a-f]+ in )?velmorick::[a-z_:]+ \(.*\) at src/[a-z_/]+\.cpp:[0-9]+$' "$tmp/backtrace" &&
+    grep -q -E '^#[0-9]+ +(0x[0-9a-f]+ in )?main \(\) at src/main\.cpp:[0-9]+$' "$tmp/backtrace" &&
+    (cd "$folder" && gdb -batch -nx -ex bt "$2/velmorick" "$(basename "$3")") >"$tmp/bare" 2>&1 &&
+    grep -q '^#0' "$tmp/bare" && ! grep -E ' at src/| main \(' "$tmp/bare"
 }
 
 check_debug_file() {  # Debian architecture, unpacked .deb
@@ -385,7 +392,8 @@ print("%08x" % zlib.crc32(open(sys.argv[1], "rb").read()))' "$debug")" ] ||
     echo "build IDs: program ${id:-none}, debug file $(pe_build_id "$debug")"
     return 1
   fi
-  gdb -batch -nx -ex 'info line main' "$program" 2>&1 | tee "$tmp/gdb-windows" | grep -q '^Line [0-9]* of "src/main\.cpp"'
+  gdb -batch -nx -ex 'info line main' "$program" >"$tmp/gdb-windows" 2>&1
+  grep '^Line [0-9]* of "src/main\.cpp"' "$tmp/gdb-windows" || { cat "$tmp/gdb-windows"; return 1; }
 }
 check_windows_debug_file() {
   local name="velmorick-$version-win64" folder="$tmp/zip-debug"
