@@ -410,11 +410,12 @@ check-debian-13: packages-debian-13
 
 # ---------------------------------------------------------------------------
 # The release: `make release` writes build/dist/ afresh: for every Linux
-# architecture in RELEASE_ARCHES its .deb, its binary archive
+# architecture in RELEASE_ARCHES its .deb and symbols package
+# (velmorick-dbgsym_<version>_<arch>.deb), its binary archive
 # velmorick-<version>-<processor>-linux.tar.gz, its RPM where RPM
 # distributions ship the architecture (RPM_ARCHES), and its program's bill
-# of materials (<archive name>.spdx.json); the Windows zip and its bill of
-# materials; the source tarball velmorick-<version>.tar.gz of the commit
+# of materials (<archive name>.spdx.json); the Windows zip, its debug zip
+# and its bill of materials; the source tarball velmorick-<version>.tar.gz of the commit
 # checked out; SHA256SUMS over them all, and, when VELMORICK_SIGNING_KEY
 # names an OpenPGP key (the release key, if the tree names one:
 # packaging/release-key), its signature SHA256SUMS.asc and the tarball's. The names' processors
@@ -470,9 +471,9 @@ release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive
 release-folder: packages-release
 	@rm -rf $(DIST) && mkdir -p $(DIST)
 
-# One architecture's package and its .buildinfo: dpkg-buildpackage in the
-# unpacked source tarball (packaging/debian-release), its CMake build in
-# $(DIST_BUILD)/<arch>; the archive, the RPM and the bill of materials are
+# One architecture's package, its symbols package and its .buildinfo:
+# dpkg-buildpackage in the unpacked source tarball
+# (packaging/debian-release), its CMake build in $(DIST_BUILD)/<arch>; the archive, the RPM and the bill of materials are
 # made from the same build.
 release-deb-%: release-source
 	@echo "Building $(DIST)/velmorick_$(VERSION)_$*.deb"
