@@ -410,11 +410,12 @@ check-debian-13: packages-debian-13
 
 # ---------------------------------------------------------------------------
 # The release: `make release` writes build/dist/ afresh: for every Linux
-# architecture in RELEASE_ARCHES its .deb, its binary archive
+# architecture in RELEASE_ARCHES its .deb and symbols package
+# (velmorick-dbgsym_<version>_<arch>.deb), its binary archive
 # velmorick-<version>-<processor>-linux.tar.gz, its RPM where RPM
 # distributions ship the architecture (RPM_ARCHES), and its program's bill
-# of materials (<archive name>.spdx.json); the Windows zip and its bill of
-# materials; the source tarball velmorick-<version>.tar.gz of the commit
+# of materials (<archive name>.spdx.json); the Windows zip, its debug zip
+# and its bill of materials; the source tarball velmorick-<version>.tar.gz of the commit
 # checked out; SHA256SUMS over them all, and, when VELMORICK_SIGNING_KEY
 # names an OpenPGP key (the release key, if the tree names one:
 # packaging/release-key), its signature SHA256SUMS.asc and the tarball's. The names' processors
@@ -470,8 +471,8 @@ release: $(addprefix release-deb-,$(RELEASE_ARCHES)) $(addprefix release-archive
 release-folder: packages-release
 	@rm -rf $(DIST) && mkdir -p $(DIST)
 
-# One architecture's package, its .buildinfo and .changes (and, for this
-# machine's, the source package): dpkg-buildpackage in the
+# One architecture's package, its symbols package, .buildinfo and .changes
+# (and, for this machine's, the source package): dpkg-buildpackage in the
 # unpacked source tarball (packaging/debian-release), its CMake build in
 # $(DIST_BUILD)/<arch>; the archive, the RPM and the bill of materials are
 # made from the same build.
@@ -491,12 +492,14 @@ release-rpm-%: release-deb-% release-source
 release-sbom-%: release-deb-% release-source
 	@made="$$(packaging/sbom $(DIST_BUILD)/$* $(SOURCE_TARBALL) $(DIST))" && echo "Building $$made"
 
+# The Windows program is compiled with debug information (-g), which the
+# zip's stripped program leaves in velmorick-<version>-win64-debug.zip.
 release-zip: release-folder
-	@echo "Building $(DIST)/velmorick-$(VERSION)-win64.zip"
+	@echo "Building $(DIST)/velmorick-$(VERSION)-win64.zip and velmorick-$(VERSION)-win64-debug.zip"
 	@cmake -S . -B $(DIST_BUILD)/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DVELMORICK_TESTS=OFF >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DVELMORICK_TESTS=OFF >/dev/null
 	@cmake --build $(DIST_BUILD)/windows -j $(JOBS) --target zip >$(DIST_BUILD)/windows/release-build.log
-	@cp $(DIST_BUILD)/windows/velmorick-$(VERSION)-win64.zip $(DIST)/
+	@cp $(DIST_BUILD)/windows/velmorick-$(VERSION)-win64.zip $(DIST_BUILD)/windows/velmorick-$(VERSION)-win64-debug.zip $(DIST)/
 
 release-sbom-windows: release-zip release-source
 	@made="$$(packaging/sbom $(DIST_BUILD)/windows $(SOURCE_TARBALL) $(DIST))" && echo "Building $$made"

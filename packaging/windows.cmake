@@ -1,6 +1,26 @@
 # The Windows zip: velmorick.exe with the licence and a README beside it,
 # as .txt files with CR LF line ends, which Notepad opens on a double click.
 install(TARGETS velmorick RUNTIME DESTINATION .)
+# A stripped install keeps the debug information of a program compiled
+# with it (-g, as the release builds it) in the build folder, as
+# velmorick.exe.debug, which windows/build-zip puts in the debug zip
+# (windows/debug-link.cmake). MinGW-w64's runtime brings debug information
+# of its own into any program: what counts is the program's flags.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+if(" ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} " MATCHES " -g(gdb)?[1-3]? ")
+  set(debug_information ON)
+else()
+  set(debug_information OFF)
+endif()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    set(BUILT \"$<TARGET_FILE:velmorick>\")
+    set(INSTALLED \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:velmorick>\")
+    set(DEBUG_FILE \"${CMAKE_BINARY_DIR}/$<TARGET_FILE_NAME:velmorick>.debug\")
+    set(DEBUG_INFORMATION ${debug_information})
+    set(OBJCOPY \"${CMAKE_OBJCOPY}\")
+    include(\"${CMAKE_CURRENT_SOURCE_DIR}/windows/debug-link.cmake\")
+  endif()")
 
 configure_file(${source}/LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)

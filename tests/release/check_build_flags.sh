@@ -8,7 +8,8 @@
 # - the packages' own builds, Debian's (debian/rules, by debhelper) and the
 #   RPM's (the spec's %build), compile and link the program at the
 #   distribution's optimisation level, with no other level after it, as
-#   their build logs show each command.
+#   their build logs show each command; Debian's with -g on each, its link
+#   mapping the build folder out of the debug information.
 #   tests/release/check_build_flags.sh
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
@@ -101,6 +102,16 @@ debian_build() {
 check "debian/rules builds the program" debian_build
 debian_level="$(level_of "$(env -u CXXFLAGS dpkg-buildflags --get CXXFLAGS)")"
 check "  at dpkg-buildflags' $debian_level alone" at_level "$tmp/deb.log" "$tmp/deb-build" "$debian_level"
+# dpkg-buildflags' -g on each of them, for the symbols package; the link,
+# which compiles again (link-time optimisation), maps the build folder out
+# of its debug information as the compiles do.
+with_debug_information() {  # build folder
+  awk '{ g = 0; for (i = 1; i <= NF; i++) if ($i == "-g") g = 1; if (!g) { print "no -g: " $0; bad = 1 } } END { exit bad }' \
+    "$tmp/commands" || return 1
+  grep -E -- ' -o velmorick( |$)' "$tmp/commands" | grep -F -- "-ffile-prefix-map=$1/=" >/dev/null ||
+    { echo "the link does not map $1"; return 1; }
+}
+check "  each with -g, the link mapping the build folder" with_debug_information "$tmp/deb-build"
 
 # The spec's %build, in the sources as its %prep leaves them.
 rpm_build() {

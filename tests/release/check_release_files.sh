@@ -377,8 +377,135 @@ source_package_is_the_tarball() {
     mkdir -p "$tmp/tarball" && tar -xzf "$dist/velmorick-$version.tar.gz" -C "$tmp/tarball" &&
     diff -r -x .gitignore "$tmp/tarball/velmorick-$version" "$tmp/source-package"
 }
-own="$("$tree/tools/architectures" own)"
 check "velmorick_$version.dsc: its sums hold, it unpacks to the release's source tarball" source_package_is_the_tarball
+
+# --- The debug files -----------------------------------------------------------
+
+build_id_of() { LC_ALL=C readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
+
+# The symbols package holds one debug file, at the path of the program's
+# build ID, and that file's own build ID is the same; its control file
+# names it.
+dbgsym_matches() {  # symbols package, the program
+  local id found
+  id="$(build_id_of "$2")"
+  [ -n "$id" ] || { echo "$2 has no build ID"; return 1; }
+  rm -rf "$tmp/dbgsym" && dpkg -x "$1" "$tmp/dbgsym" || return 1
+  found="$(cd "$tmp/dbgsym" && find usr/lib/debug -type f)"
+  [ "$found" = "usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] ||
+    { echo "the package holds $found, not the debug file of build ID $id"; return 1; }
+  [ "$(build_id_of "$tmp/dbgsym/$found")" = "$id" ] || { echo "the debug file's own build ID is not $id"; return 1; }
+  [ "$(dpkg-deb -f "$1" Build-Ids)" = "$id" ] || { echo "its Build-Ids field is not $id"; return 1; }
+}
+
+# Once the symbols package is installed, its file is where gdb looks.
+gdb_looks_in_usr_lib_debug() {
+  gdb -batch -nx -ex 'show debug-file-directory' | grep -E '"(.*:)?/usr/lib/debug(:.*)?"'
+}
+
+# A core of the program, as a crash leaves one: the program run under gdb,
+# waiting for its first value on a FIFO that stays open, killed by
+# SIGABRT, which it does not handle; gdb writes the core itself (the
+# machine's core_pattern may send the kernel's elsewhere).
+children_of() { cat /proc/"$1"/task/*/children 2>/dev/null | tr -s ' ' '\n' | grep .; }
+core_of() {  # program, core to write
+  local started gdb="" child="" waited=0
+  rm -f "$tmp/input" "$tmp/input.out" && mkfifo "$tmp/input" && exec 8<>"$tmp/input"
+  timeout 300 gdb -batch -nx -ex "run <'$tmp/input' >'$tmp/input.out'" -ex "generate-core-file $2" "$1" \
+    >"$tmp/gdb-core.log" 2>&1 &
+  started=$!
+  # The program is the child of gdb, timeout's child; it has started once
+  # it has written its introduction, and then waits on its input.
+  until [ -s "$tmp/input.out" ] && gdb="$(children_of "$started")" && child="$(children_of "$gdb")" &&
+    [ "$(readlink "/proc/$child/exe")" = "$(realpath "$1")" ]; do
+    waited=$((waited + 1))
+    if [ "$waited" -ge 1200 ]; then
+      echo "the program did not start under gdb"
+      cat "$tmp/gdb-core.log"
+      kill "$started"
+      exec 8>&-
+      return 1
+    fi
+    sleep 0.1
+  done
+  kill -ABRT "$child"
+  wait "$started"
+  exec 8>&-
+  if ! grep -q 'SIGABRT' "$tmp/gdb-core.log" || [ ! -s "$2" ]; then
+    cat "$tmp/gdb-core.log"
+    return 1
+  fi
+}
+
+# The page's block of commands for a crash (doc/faq.md), as it stands,
+# with this machine's names for the amd64 ones it gives.
+crash_block() {  # Debian architecture
+  awk '/<!-- run by: check-release-files -->/ { want = 1; next }
+    want && /^```/ { if (inside) exit; inside = 1; next }
+    inside { print }' "$tree/doc/faq.md" |
+    sed -e "s/_amd64\.deb/_$1.deb/g" -e "s/-x86_64-linux/-$(arch_field "$1" archive)-linux/g"
+}
+
+# The page's commands in a folder of the downloaded files and the core:
+# the backtrace names the program's own functions in its source files,
+# with line numbers, down to main; without the debug file, none.
+backtrace_as_the_page_says() {  # Debian architecture, archive name, core
+  local folder="$tmp/crash"
+  rm -rf "$folder" && mkdir "$folder" &&
+    cp "$dist/velmorick-dbgsym_${version}_$1.deb" "$3" "$folder/" &&
+    tar -xzf "$dist/$2.tar.gz" -C "$folder" || return 1
+  crash_block "$1" >"$tmp/crash.sh"
+  grep -q '^gdb ' "$tmp/crash.sh" || { echo "no gdb command on doc/faq.md's block"; return 1; }
+  (cd "$folder" && bash -e -o pipefail "$tmp/crash.sh") >"$tmp/backtrace" 2>&1 || { cat "$tmp/backtrace"; return 1; }
+  cat "$tmp/backtrace"
+  grep -q -E '^#[0-9]+ +(0x[0-9a-f]+ in )?velmorick::[a-z_:]+ \(.*\) at src/[a-z_/]+\.cpp:[0-9]+$' "$tmp/backtrace" &&
+    grep -q -E '^#[0-9]+ +(0x[0-9a-f]+ in )?main \(\) at src/main\.cpp:[0-9]+$' "$tmp/backtrace" &&
+    (cd "$folder" && gdb -batch -nx -ex bt "$2/velmorick" "$(basename "$3")") >"$tmp/bare" 2>&1 &&
+    grep -q '^#0' "$tmp/bare" && ! grep -E ' at src/| main \(' "$tmp/bare"
+}
+
+check_debug_file() {  # Debian architecture, unpacked .deb
+  local package="$dist/velmorick-dbgsym_${version}_$1.deb" name
+  name="velmorick-$version-$(arch_field "$1" archive)-linux"
+  check "$1: velmorick-dbgsym_${version}_$1.deb holds the debug file of the program, by its build ID" \
+    dbgsym_matches "$package" "$2/usr/bin/velmorick"
+  [ "$1" = "$("$tree/tools/architectures" own)" ] || return 0
+  check "$1: gdb makes a core of the archive's program, killed by SIGABRT while it waits for input" \
+    core_of "$tmp/archive-$1/$name/velmorick" "$tmp/core"
+  check "$1: doc/faq.md's commands give its backtrace, the program's functions in their files and lines; without the debug file, none" \
+    backtrace_as_the_page_says "$1" "$name" "$tmp/core"
+}
+
+# The zip's program names its debug file, velmorick.exe.debug, and that
+# file's CRC in its debug link; both have the same build ID (the CodeView
+# record's signature); unzipped together, gdb reads the program's lines.
+debuglink_of() {  # program: the name and the CRC, as hex
+  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); n = d.index(b"\0")
+print(d[:n].decode(), "%08x" % int.from_bytes(d[(n + 4) & ~3:((n + 4) & ~3) + 4], "little"))' "$1"
+}
+pe_build_id() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/.*format RSDS signature \([0-9a-f]*\) age.*/\1/p'; }
+windows_debug_file_matches() {  # unzipped folder
+  local program="$1/velmorick.exe" debug="$1/velmorick.exe.debug" id
+  x86_64-w64-mingw32-objcopy --dump-section .gnu_debuglink="$tmp/debuglink" "$program" "$tmp/program.copy" || return 1
+  [ "$(debuglink_of "$tmp/debuglink")" = "velmorick.exe.debug $(python3 -c 'import sys, zlib
+print("%08x" % zlib.crc32(open(sys.argv[1], "rb").read()))' "$debug")" ] ||
+    { echo "the debug link $(debuglink_of "$tmp/debuglink") is not velmorick.exe.debug's name and CRC"; return 1; }
+  id="$(pe_build_id "$program")"
+  if [ -z "$id" ] || [ "$(pe_build_id "$debug")" != "$id" ]; then
+    echo "build IDs: program ${id:-none}, debug file $(pe_build_id "$debug")"
+    return 1
+  fi
+  gdb -batch -nx -ex 'info line main' "$program" >"$tmp/gdb-windows" 2>&1
+  grep '^Line [0-9]* of "src/main\.cpp"' "$tmp/gdb-windows" || { cat "$tmp/gdb-windows"; return 1; }
+}
+check_windows_debug_file() {
+  local name="velmorick-$version-win64" folder="$tmp/zip-debug"
+  check "win64: $name-debug.zip holds $name/velmorick.exe.debug alone" \
+    sh -c "[ \"\$(unzip -Z1 '$dist/$name-debug.zip')\" = '$name/velmorick.exe.debug' ]"
+  mkdir -p "$folder" && unzip -q "$dist/$name.zip" -d "$folder" && unzip -q "$dist/$name-debug.zip" -d "$folder"
+  check "win64: velmorick.exe's debug link names velmorick.exe.debug and its CRC, both have one build ID, and gdb reads the lines of the program unzipped beside it" \
+    windows_debug_file_matches "$folder/$name"
+}
 
 # --- Each architecture of the release --------------------------------------------
 
@@ -399,7 +526,7 @@ for deb in "$dist"/velmorick_"$version"_*.deb; do
   [ "$qemu" = - ] || launcher="qemu-$qemu"
   deb_root="$tmp/deb-$arch"
   dpkg -x "$deb" "$deb_root"
-  uploaded=("${deb##*/}" "velmorick_${version}_$arch.buildinfo")
+  uploaded=("${deb##*/}" "velmorick-dbgsym_${version}_$arch.deb" "velmorick_${version}_$arch.buildinfo")
   [ "$arch" != "$own" ] || uploaded+=("velmorick_$version.dsc" "velmorick_$version.tar.xz")
   check "$arch: the .changes lists the release's ${uploaded[*]}, by their sums" \
     changes_list "$dist/velmorick_${version}_$arch.changes" "${uploaded[@]}"
@@ -409,7 +536,9 @@ for deb in "$dist"/velmorick_"$version"_*.deb; do
   check_archive "$arch" "$deb_root"
   [ "$(arch_field "$arch" rpm)" = - ] || check_rpm "$arch" "$deb_root"
   check_sbom "$builds/$arch" "velmorick-$version-$(arch_field "$arch" archive)-linux" "$deb_root/usr/bin/velmorick" "$arch"
+  check_debug_file "$arch" "$deb_root"
 done
+check "gdb looks for installed debug files in /usr/lib/debug, where the symbols packages put them" gdb_looks_in_usr_lib_debug
 unzip -q "$dist/velmorick-$version-win64.zip" -d "$tmp/zip"
 # The zip's README.txt lists the files beside it, under "Files": exactly the zip's.
 zip_holds_what_its_readme_lists() {
@@ -422,5 +551,6 @@ check "win64: the zip's THIRD-PARTY.txt has the licence and Debian package of ea
   notices_cover_the_link "$tmp/zip/velmorick-$version-win64/THIRD-PARTY.txt" "$builds/windows" \
   "$tmp/zip/velmorick-$version-win64/LICENSES" .txt
 check_sbom "$builds/windows" "velmorick-$version-win64" "$tmp/zip/velmorick-$version-win64/velmorick.exe" windows
+check_windows_debug_file
 
 tally check-release-files

@@ -54,6 +54,7 @@ expected_artifacts() {
   echo SHA256SUMS
   echo velmorick-V.tar.gz
   echo velmorick-V-win64.zip
+  echo velmorick-V-win64-debug.zip
   echo velmorick-V-win64.spdx.json
   echo velmorick-V-1.src.rpm
   echo velmorick_V.dsc
@@ -62,6 +63,7 @@ expected_artifacts() {
     processor="$("$root/tools/architectures" get "$arch" archive)"
     rpm="$("$root/tools/architectures" get "$arch" rpm)"
     echo "velmorick_V_$arch.deb"
+    echo "velmorick-dbgsym_V_$arch.deb"
     echo "velmorick_V_$arch.buildinfo"
     echo "velmorick_V_$arch.changes"
     echo "velmorick-V-$processor-linux.tar.gz"
@@ -74,7 +76,7 @@ artifacts_are() {
   (cd "$first/build/dist" && LC_ALL=C ls) | sed -E 's/[0-9]+\.[0-9]+\.[0-9]+/V/' | LC_ALL=C sort >"$tmp/got"
   expected_artifacts | LC_ALL=C sort -u | diff - "$tmp/got"
 }
-check "the release ($arches): each architecture's .deb, .buildinfo and .changes, archive, RPM and bill of materials, the Debian source package, the zip and its bill, the tarball, SHA256SUMS" artifacts_are
+check "the release ($arches): each architecture's .deb, symbols package, .buildinfo and .changes, archive, RPM and bill of materials, the Debian source package, the zip, its debug zip and its bill, the tarball, SHA256SUMS" artifacts_are
 check "SHA256SUMS verifies the release" sh -c "cd '$first/build/dist' && sha256sum --quiet -c SHA256SUMS"
 
 # A .buildinfo records its build, and so the time of it; a .changes, the
@@ -124,16 +126,23 @@ dated_the_release() {  # listing of "owner date" lines
     END { exit bad }'
 }
 deb_dates() {
-  dpkg-deb --fsys-tarfile "$first"/build/dist/velmorick_*_"$own".deb |
-    TZ=UTC0 tar -tv --full-time | awk '{ print $2, $4, substr($5, 1, 8), $6 }' | dated_the_release
+  local package
+  for package in "$first"/build/dist/velmorick_*_"$own".deb "$first"/build/dist/velmorick-dbgsym_*_"$own".deb; do
+    dpkg-deb --fsys-tarfile "$package" | TZ=UTC0 tar -tv --full-time | awk '{ print $2, $4, substr($5, 1, 8), $6 }' |
+      dated_the_release || { echo "in $package"; return 1; }
+  done
 }
 tarball_dates() {
   TZ=UTC0 tar -tvzf "$first/build/dist/velmorick-$version.tar.gz" --full-time | awk '{ print $2, $4, substr($5, 1, 8), $6 }' |
     dated_the_release
 }
-zip_dates() {  # the zip's dates are UTC: build-zip wrote them so
-  unzip -Z -T "$first"/build/dist/velmorick-*-win64.zip | awk '/^-/ { print "0/0", $7, $9 }' |
-    sed -E 's/ ([0-9]{4})([0-9]{2})([0-9]{2})\.([0-9]{2})([0-9]{2})([0-9]{2})/ \1-\2-\3 \4:\5:\6/' | dated_the_release
+zip_dates() {  # the zips' dates are UTC: build-zip wrote them so
+  local zip
+  for zip in "$first"/build/dist/velmorick-*-win64.zip "$first"/build/dist/velmorick-*-win64-debug.zip; do
+    unzip -Z -T "$zip" | awk '/^-/ { print "0/0", $7, $9 }' |
+      sed -E 's/ ([0-9]{4})([0-9]{2})([0-9]{2})\.([0-9]{2})([0-9]{2})([0-9]{2})/ \1-\2-\3 \4:\5:\6/' |
+      dated_the_release || { echo "in $zip"; return 1; }
+  done
 }
 archive_dates() {
   local archive
@@ -150,18 +159,22 @@ rpm_dates() {  # rpm --qf gives owners by name and dates in seconds
         print "not root/root at " epoch ": " $0; bad = 1 } END { exit bad }' || { echo "in $package"; return 1; }
   done
 }
-check "the .deb: every file of 0/0, dated the release's date" deb_dates
+check "the .deb and its symbols package: every file of 0/0, dated the release's date" deb_dates
 check "the archives: every file of 0/0, dated the release's date" archive_dates
 check "the RPMs: every file of root, dated the release's date, and built at it" rpm_dates
 check "the tarball: every file of 0/0, dated the release's date" tarball_dates
-check "the zip: every file dated the release's date" zip_dates
+check "the zip and its debug zip: every file dated the release's date" zip_dates
 
 no_build_folder() {  # no artifact, unpacked, names the clone it was built in
   local unpacked="$tmp/unpacked"
   local archive package
-  mkdir -p "$unpacked/deb" "$unpacked/zip" "$unpacked/src" "$unpacked/archives" "$unpacked/rpm" "$unpacked/spdx"
+  local debug
+  mkdir -p "$unpacked/deb" "$unpacked/dbgsym" "$unpacked/zip" "$unpacked/src" "$unpacked/archives" "$unpacked/rpm" \
+    "$unpacked/spdx"
   dpkg -x "$first"/build/dist/velmorick_*_"$own".deb "$unpacked/deb" &&
+    dpkg -x "$first"/build/dist/velmorick-dbgsym_*_"$own".deb "$unpacked/dbgsym" &&
     unzip -q "$first"/build/dist/velmorick-*-win64.zip -d "$unpacked/zip" &&
+    unzip -q "$first"/build/dist/velmorick-*-win64-debug.zip -d "$unpacked/zip" &&
     tar -xzf "$first/build/dist/velmorick-$version.tar.gz" -C "$unpacked/src" || return 1
   for archive in "$first"/build/dist/velmorick-*-linux.tar.gz; do
     tar -xzf "$archive" -C "$unpacked/archives" || return 1
@@ -172,6 +185,10 @@ no_build_folder() {  # no artifact, unpacked, names the clone it was built in
   done
   cp "$first"/build/dist/*.spdx.json "$unpacked/spdx/"
   find "$unpacked/deb/usr/share" "$unpacked/rpm" -name '*.gz' -exec gunzip {} +
+  # The symbols package's debug sections are compressed.
+  for debug in "$unpacked"/dbgsym/usr/lib/debug/.build-id/*/*.debug; do
+    objcopy --decompress-debug-sections "$debug" || return 1
+  done
   ! grep -r -a -l -F -e "$first" -e "$tmp" "$unpacked"
 }
 check "no artifact holds the folder it was built in" no_build_folder
