@@ -483,7 +483,7 @@ release-deb-%: release-source
 release-archive-%: release-deb-%
 	@made="$$(packaging/linux-archive $(DIST_BUILD)/$* $(DIST))" && echo "Building $$made"
 
-# The RPMs are built from the source tarball by its spec; the .deb's build
+# The RPMs are built from the source tarball by its RPM recipe; the .deb's build
 # names the architecture and its toolchain's strip.
 release-rpm-%: release-deb-% release-source
 	@made="$$(JOBS=$(JOBS) packaging/rpm/build-rpm $(SOURCE_TARBALL) $(DIST_BUILD)/$* $(DIST))" && \

@@ -1,6 +1,6 @@
 # Every copy of the version, held to the project's (project(velmorick
 # VERSION ...) in CMakeLists.txt): the newest entry of debian/changelog, the
-# .TH line of doc/velmorick.1, and the RPM spec's Version: and the newest
+# .TH line of doc/velmorick.1, and the RPM recipe's Version: and the newest
 # entry of its %changelog. Every other file takes it from the build (the
 # zip's README, the names of the packages and archives).
 #   velmorick_version_problems(<source folder> <version> <out>)
