@@ -102,20 +102,14 @@ same_sums() {
 check "both releases' SHA256SUMS name the same sums, but for the .buildinfo and .changes files" same_sums
 same_files() { diff <(cd "$first/build/dist" && LC_ALL=C ls) <(cd "$second/build/dist" && LC_ALL=C ls); }
 check "both releases hold the same files" same_files
-buildinfo_differs_in_date_alone() {
+differ_in_alone() {  # suffix of the files, then the pattern of the only lines that may differ
   local a
-  for a in "$first"/build/dist/*.buildinfo; do
-    diff <(grep -v '^Build-Date: ' "$a") <(grep -v '^Build-Date: ' "$second/build/dist/${a##*/}") || return 1
+  for a in "$first"/build/dist/*"$1"; do
+    diff <(grep -v -E "$2" "$a") <(grep -v -E "$2" "$second/build/dist/${a##*/}") || return 1
   done
 }
-check "both releases' .buildinfo files differ in their Build-Date alone" buildinfo_differs_in_date_alone
-changes_differ_in_buildinfo_alone() {
-  local a
-  for a in "$first"/build/dist/*.changes; do
-    diff <(grep -v '\.buildinfo$' "$a") <(grep -v '\.buildinfo$' "$second/build/dist/${a##*/}") || return 1
-  done
-}
-check "both releases' .changes files differ in the sums of their .buildinfo alone" changes_differ_in_buildinfo_alone
+check "both releases' .buildinfo files differ in their Build-Date alone" differ_in_alone .buildinfo '^Build-Date: '
+check "both releases' .changes files differ in the sums of their .buildinfo alone" differ_in_alone .changes '\.buildinfo$'
 
 # Listings of every file: owner, date. tar and dpkg-deb name the owner
 # root/root or 0/0; zip keeps no owner (-X).
