@@ -199,6 +199,8 @@ erased_leaves_nothing() {  # scratch root
   ! find "$1/usr" ! -type d | grep .
 }
 
+build_id_of() { LC_ALL=C readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
+
 # The program's debug information is velmorick-debuginfo's: the program
 # names its file there (.gnu_debuglink) and has the build ID that the
 # file and the package's link by build ID have.
@@ -207,9 +209,9 @@ debuginfo_matches() {  # the program, RPM's architecture
   mkdir -p "$folder" && (cd "$folder" && rpm2cpio "$package" | cpio -id --quiet) || return 1
   # Named by rpm's %{_arch} (arm for armv7hl), the one file there.
   debug="$(cd "$folder" && ls usr/lib/debug/usr/bin/velmorick-"$version"-1.*.debug)" || return 1
-  id="$(readelf -n "$1" | sed -n 's/^ *Build ID: //p')"
+  id="$(build_id_of "$1")"
   [ -n "$id" ] || { echo "no build ID in $1"; return 1; }
-  readelf -n "$folder/$debug" | grep -qx " *Build ID: $id" || { echo "$debug has another build ID than $id"; return 1; }
+  [ "$(build_id_of "$folder/$debug")" = "$id" ] || { echo "$debug has another build ID than $id"; return 1; }
   [ "$(readlink -f "$folder/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug")" = "$folder/$debug" ] ||
     { echo "no link by build ID $id to $debug"; return 1; }
   readelf --string-dump=.gnu_debuglink "$1" | grep -qF "${debug##*/}" || { echo "$1 does not name ${debug##*/}"; return 1; }
@@ -381,8 +383,6 @@ check "velmorick_$version.dsc: its sums hold, it unpacks to the release's source
 
 # --- The debug files -----------------------------------------------------------
 
-build_id_of() { LC_ALL=C readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
-
 # The symbols package holds one debug file, at the path of the program's
 # build ID, and that file's own build ID is the same; its control file
 # names it.
@@ -469,7 +469,7 @@ check_debug_file() {  # Debian architecture, unpacked .deb
   name="velmorick-$version-$(arch_field "$1" archive)-linux"
   check "$1: velmorick-dbgsym_${version}_$1.deb holds the debug file of the program, by its build ID" \
     dbgsym_matches "$package" "$2/usr/bin/velmorick"
-  [ "$1" = "$("$tree/tools/architectures" own)" ] || return 0
+  [ "$1" = "$own" ] || return 0
   check "$1: gdb makes a core of the archive's program, killed by SIGABRT while it waits for input" \
     core_of "$tmp/archive-$1/$name/velmorick" "$tmp/core"
   check "$1: doc/faq.md's commands give its backtrace, the program's functions in their files and lines; without the debug file, none" \
