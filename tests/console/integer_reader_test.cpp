@@ -93,6 +93,7 @@ const reader_case cases[] = {
     {"12#\n", error(data_error, "a-tigeau:59"), "\n"},
     {"16##\n", error(data_error, "a-tigeau:59"), "\n"},
     {"16#_F#\n", error(data_error, "a-tigeau:59"), "_F#\n"},
+    {"16::\n", error(data_error, "a-tigeau:59"), "\n"},
     {"2#102#\n", error(data_error, bad), "\n"},
     {"1#0#\n", error(data_error, bad), "\n"},
     {"17#0#\n", error(data_error, bad), "\n"},
@@ -107,6 +108,9 @@ const reader_case cases[] = {
     {"1E-1\n", error(data_error, "a-tigeau:59"), "\n"},
     {"12E\n", error(data_error, "a-tigeau:59"), "\n"},
     {"1E+\n", error(data_error, "a-tigeau:59"), "\n"},
+    // An exponent that is no exponent scales nothing: 300000000 stays in range.
+    {"300000000E+\n", error(data_error, "a-tigeau:59"), "\n"},
+    {"300000000E-1\n", error(data_error, "a-tigeau:59"), "\n"},
     {"1E2E3\n", value(100), "E3\n"},
     {"2147483647\n", value(2147483647), "\n"},
     {"2147483648\n", error(data_error, bad), "\n"},
@@ -170,6 +174,10 @@ TEST_F(reader, next_call_reads_what_the_field_left) {
       {"3.5\n", value(3), error(data_error, bad)},         {"12 34\n", value(12), value(34)},
       {"42", value(42), error(end_error, "a-textio:409")}, {"5\t3\n", value(5), value(3)},
       {"1E2E3\n", value(100), error(data_error, bad)},
+      // The second field is shorter: what the first left past its end is
+      // not read as part of it.
+      {"16#F_F# 16#F_\n", value(255), error(data_error, bad)},
+      {"12E5 12E\n", value(1200000), error(data_error, "a-tigeau:59")},
   };
   for (const auto& p : pairs) {
     start(p.input);
