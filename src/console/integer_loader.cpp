@@ -72,7 +72,7 @@ class digit_run {
 // Past the 255th character each one overwrites the last position.
 void store(text_stream* file, std::span<const unsigned char> run, field_buffer& field) {
   if (run.empty()) return;
-  file->col += static_cast<count>(run.size());
+  set_col(file, col(*file) + static_cast<count>(run.size()));
   field.loaded += run.size();
   const std::size_t held = std::min(run.size(), field_capacity - field.fill);
   std::copy_n(run.begin(), held, field.text + field.fill);

@@ -38,6 +38,10 @@ class platform_stream {
   // True only when all n bytes went out.
   virtual bool write_block(const char* data, std::size_t n) = 0;
   virtual bool write_char(char c) = 0;
+  // A write straight to the operating system, past any library stream and
+  // its lock: what the end of a run writes, which may run in the fault
+  // handler on top of a write of that library. The same text mode.
+  virtual bool write_direct(const char* data, std::size_t n) { return write_block(data, n); }
   // The stream's descriptor is a regular disk file.
   virtual bool is_regular_file() = 0;
   // From now on every byte written reaches the operating system before the
