@@ -143,7 +143,9 @@ std::size_t load_integer(text_stream* file, field_buffer& field) {
   load(file, field, '+', '-');
   if (load_digits(file, field)) {
     if (load(file, field, '#', ':')) {
-      // Closed only by the character standing where the opening mark went.
+      // Closed only by the character standing where the opening mark went
+      // when the closing one is loaded: the mark itself, unless a field
+      // past 255 characters has overwritten that place since.
       const std::size_t mark_at = field.fill - 1;
       load_extended_digits(file, field);
       load(file, field, field.text[mark_at]);

@@ -20,7 +20,8 @@ class platform_stream {
   // (a CR LF pair arrives as one LF), end_of_input, or read_failed.
   int getc() { return next_ != end_ ? *next_++ : underflow(); }
   // Gives back one byte, so that getc returns it next: one byte until the
-  // next getc; false when the stream refuses it, or it is end_of_input.
+  // next getc; false when the stream refuses it, or it is not a byte
+  // (end_of_input, read_failed).
   bool ungetc(int byte) {
     if (byte < 0 || next_ == floor_) return false;
     unsigned char* const at = next_ - 1;

@@ -485,5 +485,22 @@ TEST_F(reader, failed_reads_are_device_errors_by_phase) {
   EXPECT_EQ(read(), error(device_error, "a-tigeau:471"));
 }
 
+// get checks its stream as put does: no stream, or one that only writes,
+// is refused before anything is read.
+TEST_F(reader, a_stream_that_cannot_be_read_is_refused) {
+  start("12\n");
+  const auto get_from = [](text_stream* file) -> std::string {
+    try {
+      return std::to_string(get(file));
+    } catch (const exception_occurrence& raised) {
+      return std::string(printed_name(raised.id)) + " : " + std::string(raised.message());
+    }
+  };
+  EXPECT_EQ(get_from(nullptr), "QEL.IO_EXCEPTIONS.STATUS_ERROR : s-fileio:187");
+  EXPECT_EQ(get_from(standard_output()), "QEL.IO_EXCEPTIONS.MODE_ERROR : s-fileio:189");
+  EXPECT_EQ(in.unread(), "12\n");
+  EXPECT_EQ(get_from(standard_input()), "12");
+}
+
 }  // namespace
 }  // namespace velmorick::testing
