@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include <poll.h>
-#include <time.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace velmorick {
