@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include <poll.h>
-#include <time.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace velmorick {
@@ -45,9 +45,7 @@ bool write_rest(int fd, const char* data, std::size_t n, ssize_t written) {
       data += written;
       n -= static_cast<std::size_t>(written);
       if (n == 0) return true;
-    } else if (written == 0 || (errno != EINTR && !would_block())) {
-      return false;
-    } else if (errno != EINTR && !ready.wait(fd, POLLOUT)) {
+    } else if (written == 0 || (errno != EINTR && (!would_block() || !ready.wait(fd, POLLOUT)))) {
       return false;
     }
     written = ::write(fd, data, n);
