@@ -42,13 +42,6 @@ bool count_skipped(text_stream* file, position& at, int c) {
   return true;
 }
 
-// True when all eight bytes from p are line feeds.
-bool eight_line_feeds(const unsigned char* p) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  return word == 0x0A0A0A0A0A0A0A0A;
-}
-
 }  // namespace
 
 void raise_read_failure(read_phase phase) {
@@ -63,17 +56,16 @@ void load_skip(text_stream* file) {
   for (;;) {
     const std::span<const unsigned char> ready = in.ready();
     std::size_t n = 0;
-    while (n < ready.size()) {
-      if (ready.size() - n >= 8 && eight_line_feeds(&ready[n])) {
-        // Empty lines, eight at a time.
-        n += 8;
-        at.line += 8;
+    for (;;) {
+      // Empty lines, a run at a time.
+      const std::size_t line_feeds_from = n;
+      while (n < ready.size() && ready[n] == '\n') ++n;
+      if (n > line_feeds_from) {
+        at.line += static_cast<count>(n - line_feeds_from);
         at.col = 1;
-      } else if (count_skipped(file, at, ready[n])) {
-        ++n;
-      } else {
-        break;
       }
+      if (n == ready.size() || !count_skipped(file, at, ready[n])) break;
+      ++n;
     }
     in.take(n);
     // The first byte that is not skipped stays where it stands, as if read
