@@ -55,8 +55,11 @@ void set_image_in_field(std::int32_t value, std::size_t field, image_buffer& ima
 }
 
 // The decimal image right-aligned in a narrower field, or bare for width 0.
-// Out of line, like the based image: the dialogue's fields are the ones
-// above.
+// Out of line, like the based image: clang inlines both into the put of
+// every field of the dialogue (the ones above) otherwise, some 500
+// instructions a complete run, which brings the benchmark's rows "complete
+// run, instructions, built by clang-14, against the floor" and its clang-19
+// row within 1% of their target.
 [[gnu::noinline]] void set_image_width_integer(std::int32_t value, int width, image_buffer& image) {
   char scratch[scratch_size];
   char* const end = scratch + scratch_size;

@@ -85,10 +85,8 @@ void store(text_stream* file, std::span<const unsigned char> run, field_buffer& 
 }
 
 // Stores the next character if it is one of the accepted ones, else gives
-// it back. Inline: every value takes three to six of these steps, most of
-// them a compare.
-[[gnu::always_inline]] inline bool load(text_stream* file, field_buffer& field, char accepted1,
-                                        char accepted2) {
+// it back.
+bool load(text_stream* file, field_buffer& field, char accepted1, char accepted2) {
   const int c = getc(file, read_phase::loading);
   if (c != static_cast<unsigned char>(accepted1) && c != static_cast<unsigned char>(accepted2)) {
     ungetc(c, file);

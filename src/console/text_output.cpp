@@ -49,8 +49,7 @@ void putc(char c, text_stream* file) { put_char(*file->handle, c); }
 
 namespace {
 
-// A put is little more than its block write: inline in each.
-[[gnu::always_inline]] inline void write_checked(text_stream* file, const char* data, std::size_t n) {
+void write_checked(text_stream* file, const char* data, std::size_t n) {
   if (n > 0 && !file->handle->write_block(data, n)) raise_exception(&device_error, "s-fileio:1083");
 }
 
