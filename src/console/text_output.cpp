@@ -39,27 +39,13 @@ void check_field(int width, int base) {
   }
 }
 
-}  // namespace
-
-void put_char(platform_stream& channel, char c) {
-  if (!channel.write_char(c)) raise_exception(&device_error, "a-textio:1194");
-}
-
-void putc(char c, text_stream* file) { put_char(*file->handle, c); }
-
-namespace {
-
 void write_checked(text_stream* file, const char* data, std::size_t n) {
   if (n > 0 && !file->handle->write_block(data, n)) raise_exception(&device_error, "s-fileio:1083");
 }
 
-}  // namespace
-
-void write_buf(text_stream* file, const char* data, std::size_t n) { write_checked(file, data, n); }
-
-namespace {
-
-// put of a text on a stream that has been checked.
+// put of a text on a stream that has been checked. Inline, as GCC then
+// folds it into each put: called, it costs a complete run some 850
+// instructions.
 inline void put_checked(text_stream* file, std::string_view text) {
   if (text.empty()) return;
   if (file->line_length > 0) {
@@ -71,6 +57,14 @@ inline void put_checked(text_stream* file, std::string_view text) {
 }
 
 }  // namespace
+
+void put_char(platform_stream& channel, char c) {
+  if (!channel.write_char(c)) raise_exception(&device_error, "a-textio:1194");
+}
+
+void putc(char c, text_stream* file) { put_char(*file->handle, c); }
+
+void write_buf(text_stream* file, const char* data, std::size_t n) { write_checked(file, data, n); }
 
 void put(text_stream* file, std::string_view text) {
   check_output(file);
