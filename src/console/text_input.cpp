@@ -1,11 +1,9 @@
 #include "console/text_input.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <span>
 
-#include "failure/raise.h"
+#include "failure/messages.h"
 
 namespace velmorick {
 
@@ -45,10 +43,11 @@ bool count_skipped(text_stream* file, position& at, int c) {
 }  // namespace
 
 void raise_read_failure(read_phase phase) {
-  raise_exception(&device_error, phase == read_phase::skipping ? "a-textio:778" : "a-tigeau:101");
+  raise_exception(phase == read_phase::skipping ? message::read_failed_skipping
+                                                : message::read_failed_loading);
 }
 
-void raise_unread_refused() { raise_exception(&device_error, "a-tigeau:471"); }
+void raise_unread_refused() { raise_exception(message::unread_refused); }
 
 void load_skip(text_stream* file) {
   platform_stream& in = *file->handle;
@@ -80,7 +79,7 @@ void load_skip(text_stream* file) {
     if (!count_skipped(file, at, c)) {
       at.store(file);
       if (c == platform_stream::read_failed) raise_read_failure(read_phase::skipping);
-      if (c == end_of_input) raise_exception(&end_error, "a-textio:409");
+      if (c == end_of_input) raise_exception(message::input_ended);
       ungetc(c, file);
       return;
     }
