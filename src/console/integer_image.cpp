@@ -38,7 +38,8 @@ constexpr std::size_t scratch_size = 40;
 // "-2147483648": no decimal image is longer.
 constexpr std::size_t longest_decimal_image = 11;
 
-// Blanks before this many characters are laid in one go.
+// A field of at most this many characters is blanked whole: a fill of a
+// fixed size, which the compiler lays in a store or two.
 constexpr std::size_t short_field = 16;
 
 // The decimal image at the right end of a field that holds it whatever
