@@ -30,8 +30,8 @@ const std::set<std::string> named_constants = {
     "2147483647",                  // the largest 32-bit value
     "1000",       "2000", "4080",  // the values of the integer examples 1_000, 2E3, 16#FF#E1
     "122",                         // the introduction's length
-    "129",        "130",  "132",  "133", "135", "136",  // 128 + a signal's number: a death by that signal
-    "139",
+    "129",        "130",  "131",  "132", "133", "134",  // 128 + a signal's number: a death by that signal
+    "135",        "136",  "139",
     "900",   // an example of FUZZ_SECONDS
     "1970",  // the year of the epoch that SOURCE_DATE_EPOCH counts from
 };
@@ -594,12 +594,15 @@ problems architecture_list_problems(const std::string& page, const std::string& 
   std::string want = "| Debian | Archive | RPM |\n|---|---|---|\n";
   for (const auto& a : t.architectures) {
     const auto rpm = t.rpm_of.at(a);
-    want += "| `" + a + "` | `" + t.archive_of.at(a) + "` | " + (rpm == "-" ? "none" : "`" + rpm + "`") + " |\n";
+    want +=
+        "| `" + a + "` | `" + t.archive_of.at(a) + "` | " + (rpm == "-" ? "none" : "`" + rpm + "`") + " |\n";
   }
   std::smatch m;
   if (!std::regex_search(text, m, architecture_list_block))
-    return {page + ": no list of the architectures between <!-- the architectures: … --> and "
-                   "<!-- end of the architectures -->; it must be\n" + want};
+    return {page +
+            ": no list of the architectures between <!-- the architectures: … --> and "
+            "<!-- end of the architectures -->; it must be\n" +
+            want};
   if (m[1] == want) return {};
   return {page + ": the list of the architectures is not cmake/architectures.tsv's; it must be\n" + want};
 }
@@ -628,7 +631,8 @@ problems readme_length_problems(const std::string& readme) {
     for (std::string w; in >> w;) ++words;
   }
   if (words <= most) return {};
-  return {"README.md: " + std::to_string(words) + " words outside its blocks, more than " + std::to_string(most)};
+  return {"README.md: " + std::to_string(words) + " words outside its blocks, more than " +
+          std::to_string(most)};
 }
 
 problems toolchain_problems(const std::string& building, const tree& t) {

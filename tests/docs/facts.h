@@ -26,9 +26,9 @@ struct tree {
   std::vector<std::string> architectures;     // cmake/architectures.tsv's, in its order
   std::map<std::string, std::string> rpm_of;  // by architecture: the table's rpm field
   std::map<std::string, std::string> archive_of;  // by architecture: the table's archive field
-  std::vector<std::string> check_order;       // what `make check` runs, in the Makefile's order
-  std::set<std::string> toolchains;           // cmake/toolchains.tsv's
-  std::set<std::string> release_toolchains;   // those a release is built with
+  std::vector<std::string> check_order;           // what `make check` runs, in the Makefile's order
+  std::set<std::string> toolchains;               // cmake/toolchains.tsv's
+  std::set<std::string> release_toolchains;       // those a release is built with
 };
 
 tree read_tree(const std::string& root, const std::set<std::string>& check_names);
