@@ -15,7 +15,9 @@ namespace velmorick {
 #if defined(__arm__) && defined(__ARM_ARCH) && __ARM_ARCH < 6
 // ARMv5 (armel) has no read-modify-write instruction, so the compiler calls
 // no atomic always lock-free; a load or a store of a word is still one
-// instruction, which takes no lock.
+// instruction, which takes no lock. The size is all the compiler can check
+// here: the package check holds the program to it, finding no call of a
+// library atomic in its code.
 template <typename T>
 inline constexpr bool handler_shareable = sizeof(std::atomic<T>) <= sizeof(void*);
 #else

@@ -50,7 +50,8 @@ TEST(shared_error, forty_runs_give_forty_whole_reports) {
   ::close(start[1]);
   std::string got;
   char block[4096];
-  for (ssize_t n; (n = ::read(err[0], block, sizeof block)) > 0;) got.append(block, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(err[0], block, sizeof block)) > 0;)
+    got.append(block, static_cast<std::size_t>(n));
   ::close(err[0]);
   for (const pid_t pid : children) {
     int status = 0;
@@ -68,7 +69,8 @@ TEST(shared_error, forty_runs_give_forty_whole_reports) {
     } else if (got.compare(at, end_error.size(), end_error) == 0) {
       at += end_error.size();
     } else {
-      ADD_FAILURE() << "report " << whole + 1 << " is not whole: " << ::testing::PrintToString(got.substr(at, 80));
+      ADD_FAILURE() << "report " << whole + 1
+                    << " is not whole: " << ::testing::PrintToString(got.substr(at, 80));
       break;
     }
   }

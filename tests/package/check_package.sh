@@ -30,7 +30,8 @@ renders_cleanly() {  # manual page, plain or gzipped: no warning from groff or m
   [ ! -s "$tmp/groff.err" ] || { cat "$tmp/groff.err"; return 1; }
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$tmp/man.txt" 2>"$tmp/man.err" || return 1
   [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err"; return 1; }
-  for section in NAME SYNOPSIS DESCRIPTION "INTEGER SYNTAX" "STANDARD OUTPUT" DIAGNOSTICS "EXIT STATUS" EXAMPLES; do
+  for section in NAME SYNOPSIS DESCRIPTION "INTEGER SYNTAX" "STANDARD OUTPUT" DIAGNOSTICS "EXIT STATUS" EXAMPLES BUGS \
+    "SEE ALSO"; do
     grep -q "^$section\$" "$tmp/man.txt" || { echo "no section $section"; return 1; }
   done
 }
@@ -133,6 +134,20 @@ check "unpacked usr/bin/velmorick gives the complete run" complete_run launched 
 check "unpacked usr/bin/velmorick reports bad input" bad_input_run launched "$tmp/root/usr/bin/velmorick"
 check "unpacked usr/bin/velmorick carries the hardening" \
   "$root/tests/package/check_hardening.sh" "$tmp/root/usr/bin/velmorick" "$build"
+# The words the fault handler shares with the code it interrupts are only
+# loaded and stored, each in one instruction: no function of the program's
+# own may call the library's atomics, which ARMv5 and others would take a
+# lock or a kernel helper for.
+plain_atomics() {
+  local objdump
+  objdump="$(sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p' "$build/CMakeCache.txt")"
+  "$objdump" -d -C --no-show-raw-insn "$build/src/velmorick" >"$tmp/disassembly" || return 1
+  awk '/^[0-9a-f]+ <.*>:$/ { own = ($0 ~ /<(velmorick::|main>)/); functions += own }
+    own && /<__(atomic|sync)_[a-z_0-9]*>/ { print; calls++ }
+    END { print functions " functions of the program, " calls + 0 " calls of a library atomic"; exit !(functions > 0 && calls == 0) }' \
+    "$tmp/disassembly"
+}
+check "the program's own code calls no library atomic: the shared words are plain loads and stores" plain_atomics
 check "unpacked manual page is gzip -9n of doc/velmorick.1" \
   gzipped_from "$tmp/root/usr/share/man/man1/velmorick.1.gz" "$root/doc/velmorick.1"
 check "unpacked manual page renders cleanly" renders_cleanly "$tmp/root/usr/share/man/man1/velmorick.1.gz"

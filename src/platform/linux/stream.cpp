@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include <poll.h>
-#include <time.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace velmorick {
@@ -37,17 +37,17 @@ class readiness_wait {
 
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-// What is left of a block after a write that did not take it all.
-bool write_rest(int fd, const char* data, std::size_t n, ssize_t written) {
+// What is left of a block after a write that did not take it all. Out of
+// line, so that the write of every put stays one inlined system call
+// (the benchmark's "complete run, instructions" row).
+[[gnu::noinline]] bool write_rest(int fd, const char* data, std::size_t n, ssize_t written) {
   readiness_wait ready;
   for (;;) {
     if (written > 0) {
       data += written;
       n -= static_cast<std::size_t>(written);
       if (n == 0) return true;
-    } else if (written == 0 || (errno != EINTR && !would_block())) {
-      return false;
-    } else if (errno != EINTR && !ready.wait(fd, POLLOUT)) {
+    } else if (written == 0 || (errno != EINTR && (!would_block() || !ready.wait(fd, POLLOUT)))) {
       return false;
     }
     written = ::write(fd, data, n);

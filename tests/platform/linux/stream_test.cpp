@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <optional>
-#include <string_view>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -250,7 +250,8 @@ class sleep_watch {
     if (n <= 0) return false;
     const std::string_view stat(line, static_cast<std::size_t>(n));
     const std::size_t end_of_name = stat.rfind(')');
-    return end_of_name != std::string_view::npos && stat.size() > end_of_name + 2 && stat[end_of_name + 2] == 'S';
+    return end_of_name != std::string_view::npos && stat.size() > end_of_name + 2 &&
+           stat[end_of_name + 2] == 'S';
   }
 
   // Waits, a few seconds at most, until the thread is asleep.
