@@ -152,8 +152,34 @@ enum class gives {
   // A fault signal whose handler was refused: the process dies of the
   // planted fault's signal, with the line left open and no report.
   fault_unhandled,
-  // The C library cannot start: its own message, status 127, nothing else.
+  // Where the row's start_up says the refused call is the C library's
+  // start-up, that start-up fails (start_up_gives); any other call of it
+  // gives the complete run.
   start_up_refused,
+  // brk: what the C library makes of an error number where the kernel
+  // would answer an address; the run still ends within its bound.
+  break_taken_for_an_address,
+};
+
+// The alternatives of gives::break_taken_for_an_address, besides the
+// complete run (a refusal the C library sees through, as every brk refused
+// from the first on): a death by SIGSEGV in its start-up, or an abort in
+// its heap, which finds its top chunk at that "address".
+const std::string heap_abort_message = "malloc(): corrupted top size\n";
+
+// Which calls of a start_up_refused row are the C library's start-up.
+enum class start_up_calls {
+  all,
+  // Those whose arguments end so (the read-only relocations).
+  with_arguments,
+};
+
+// What a refused start-up gives: the status or the signal, and standard
+// error (%s: the refusal's error text).
+struct start_up_failure {
+  int status;
+  int term_signal;
+  const char* message;
 };
 
 struct refusal_row {
@@ -166,7 +192,9 @@ struct refusal_row {
   gives refused;
   // Why, in the words of a reader of the table.
   std::string_view why;
-  std::string_view start_up_message = "";
+  start_up_calls start_up = start_up_calls::all;
+  std::string_view start_up_arguments = "";
+  start_up_failure start_up_gives = {};
 };
 
 const std::vector<refusal_row>& refusal_table() {
@@ -230,20 +258,28 @@ const std::vector<refusal_row>& refusal_table() {
        "a mapping left in place costs memory, nothing a user sees"},
       {"mprotect",
        {EACCES, EFAULT, EINVAL, ENOMEM, EPERM, ENOSYS},
-       {EACCES, EFAULT, EINVAL, ENOMEM, EPERM, ENOSYS},
-       gives::complete,
-       "the C library's read-only relocations, and the guard page, stay writable: nothing a run shows"},
+       {},
+       gives::start_up_refused,
+       "the C library stops before main when it cannot make its relocations read-only; a guard page "
+       "left unprotected changes nothing a run shows",
+       start_up_calls::with_arguments,
+       ", PROT_READ",
+       {127, 0, ": error while loading shared libraries: cannot apply additional memory protection after "
+                "relocation: %s\n"}},
       {"brk",
        {ENOMEM, EPERM, ENOSYS},
-       {ENOMEM, EPERM, ENOSYS},
-       gives::complete,
-       "the C library and its heap fall back to mappings"},
+       {},
+       gives::break_taken_for_an_address,
+       "the kernel's brk answers no error, only the break: the C library takes an error number in its "
+       "place for an address, and what follows is its own doing, before any output"},
       {"arch_prctl",
        {EFAULT, EINVAL, ENODEV, EPERM, ENOSYS},
        {},
        gives::start_up_refused,
        "the C library cannot set its thread pointer and stops before main",
-       "cannot set %fs base address for thread-local storage"},
+       start_up_calls::all,
+       "",
+       {127, 0, "cannot set %fs base address for thread-local storage"}},
       {"set_tid_address",
        {EPERM, ENOSYS},
        {EPERM, ENOSYS},
@@ -614,6 +650,7 @@ expectation complete_run_of(const scenario& s) { return {s.out, s.err, s.status,
 const std::string read_failed = report("QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-textio:778");
 const std::string block_write_failed = golden_device_error;
 const std::string line_feed_failed = report("QEL.IO_EXCEPTIONS.DEVICE_ERROR", "a-textio:1194");
+const std::string finalization_failed = report("PROGRAM_ERROR", "a-textio:1194");
 
 // A refused read or write, or a refused wait of one: standard output and
 // error hold exactly what was written before it; then, when the failure is
@@ -651,10 +688,12 @@ expectation expected_failure(const scenario& s, std::string_view call, const std
     e.out = s.out;
     e.err = reported;
     e.why = "a failed write of the report after " + std::to_string(reported.size()) + " of its bytes";
-  } else if (s.probe && written + "\n" == s.out) {
-    // The handler's own line end.
-    e.err = later_writes_refused ? "" : s.err;
-    e.why = "the fault handler's line end failed";
+  } else if (written + "\n" == s.out && failed->data == "\n") {
+    // The finalization's line end, after the closing text or in the fault
+    // handler: an error of the finalization is a program error, reported
+    // instead of any error being reported, and the closing stops there.
+    e.err = later_writes_refused ? "" : finalization_failed;
+    e.why = "the finalization's line end failed";
   } else {
     const bool line_open = !written.empty() && written.back() != '\n';
     if (line_open && !later_writes_refused) e.out += "\n";
@@ -670,14 +709,19 @@ expectation expected_failure(const scenario& s, std::string_view call, const std
 // The planted fault's signal.
 constexpr const char* fault_signal_name = "SIGSEGV";
 
-expectation expected_of(const scenario& s, const refusal_row& row, int error, bool from_then_on,
-                        const std::vector<logged_call>& log) {
+expectation expected_one(const scenario& s, const refusal_row& row, int error, bool from_then_on,
+                         const std::vector<logged_call>& log) {
   const auto first_injected = std::find_if(
       log.begin(), log.end(), [&](const logged_call& c) { return c.injected && c.name == row.call; });
-  if (first_injected == log.end()) return complete_run_of(s);  // fewer calls than the plain run
+  if (first_injected == log.end()) {
+    expectation plain = complete_run_of(s);  // fewer calls than the plain run
+    plain.why = "the complete run (not refused)";
+    return plain;
+  }
   if (std::find(row.retried.begin(), row.retried.end(), error) != row.retried.end()) return complete_run_of(s);
   switch (row.refused) {
     case gives::complete:
+    case gives::break_taken_for_an_address:
       return complete_run_of(s);
     case gives::stream_failure:
       return expected_failure(s, row.call, log, row.call == "write" && from_then_on);
@@ -689,10 +733,33 @@ expectation expected_of(const scenario& s, const refusal_row& row, int error, bo
       if (!s.probe || !unhandled) return complete_run_of(s);
       return {expected_output({}) + open_text, "", -1, SIGSEGV, "the fault's handler refused"};
     }
-    case gives::start_up_refused:
-      return {"", std::string(row.start_up_message), 127, 0, "the C library's start-up refused"};
+    case gives::start_up_refused: {
+      bool start_up = row.start_up == start_up_calls::all;
+      if (row.start_up == start_up_calls::with_arguments) {
+        const std::string& args = first_injected->args;
+        start_up = args.size() >= row.start_up_arguments.size() &&
+                   args.compare(args.size() - row.start_up_arguments.size(), std::string::npos,
+                                row.start_up_arguments) == 0;
+      }
+      if (!start_up) return complete_run_of(s);
+      std::string message = row.start_up_gives.message;
+      if (const auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, std::strerror(error));
+      return {"", message, row.start_up_gives.status, row.start_up_gives.term_signal,
+              "the C library's start-up refused"};
+    }
   }
   return {};
+}
+
+// What the run may give: one expectation, or for brk any of a few.
+std::vector<expectation> expected_of(const scenario& s, const refusal_row& row, int error, bool from_then_on,
+                                     const std::vector<logged_call>& log) {
+  std::vector<expectation> allowed = {expected_one(s, row, error, from_then_on, log)};
+  if (row.refused == gives::break_taken_for_an_address && allowed.front().why != "the complete run (not refused)") {
+    allowed.push_back({"", "", -1, SIGSEGV, "the C library's start-up faulted"});
+    allowed.push_back({"", heap_abort_message, -1, SIGABRT, "the C library's heap aborted"});
+  }
+  return allowed;
 }
 
 // --- The check -------------------------------------------------------------
@@ -733,6 +800,7 @@ TEST_P(refused_call, ends_within_its_cpu_bound_as_the_table_says) {
       for (const bool from_then_on : {false, true}) {
         if (from_then_on && retried_for_ever(error)) continue;  // tried again for ever, as it must be
         const std::string when = std::to_string(nth) + (from_then_on ? "+" : "");
+        // The reads and writes show what was written before the refusal.
         std::string trace = "trace=read,write," + std::string(row.call);
         for (const auto& c : s.background_calls) trace += "," + c;
         const traced_run r = run_traced(
@@ -752,9 +820,13 @@ TEST_P(refused_call, ends_within_its_cpu_bound_as_the_table_says) {
                              " s, asleep (" + std::to_string(r.cpu_ticks) + " ticks of CPU)");
           continue;
         }
-        const expectation e = expected_of(s, row, error, from_then_on, read_log(log_path));
+        const std::vector<expectation> allowed = expected_of(s, row, error, from_then_on, read_log(log_path));
         const int status = r.term_signal != 0 ? -1 : r.status;
-        if (r.out != e.out || r.err != e.err || status != e.status || r.term_signal != e.term_signal) {
+        const auto gives_it = [&](const expectation& e) {
+          return r.out == e.out && r.err == e.err && status == e.status && r.term_signal == e.term_signal;
+        };
+        const expectation& e = allowed.front();
+        if (std::none_of(allowed.begin(), allowed.end(), gives_it)) {
           std::ostringstream what;
           what << refusal << " (expected: " << e.why << "):";
           if (r.out != e.out) {
