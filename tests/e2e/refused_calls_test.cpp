@@ -56,6 +56,10 @@ struct scenario {
   // once its prompt has arrived.
   bool non_blocking = false;
   std::string input;
+  // Standard output: a blocking pipe (-1), or a non-blocking pipe of one
+  // page with this much room left, read a little at a time only while the
+  // program waits asleep.
+  long output_room = -1;
   // strace options in force in every run of the scenario (a call refused
   // throughout), and the calls they inject into, which the table does not
   // refuse again there.
@@ -105,6 +109,7 @@ std::vector<scenario> scenarios() {
 
   scenario non_blocking = named("non_blocking");
   non_blocking.non_blocking = true;
+  non_blocking.output_room = 4;
   non_blocking.out = golden_run;
   non_blocking.must_call = "poll";
   all.push_back(non_blocking);
@@ -126,13 +131,11 @@ std::vector<scenario> scenarios() {
   fault.status = 1;
   all.push_back(fault);
 
-  // The same, the handler's line end finding no room at first (the fourth
-  // write: the introduction, the prompt, the open text, the line end), so
-  // that the handler waits for standard output.
+  // The same on a non-blocking standard output that the open line fills
+  // to its last byte, so that the handler's line end waits for room.
   scenario full = fault;
   full.name = "fault_with_a_line_open_output_full";
-  full.background = {"-e", "inject=write:error=EAGAIN:when=4"};
-  full.background_calls = {"write"};
+  full.output_room = static_cast<long>(expected_output({}).size() + open_text.size());
   full.must_call = "poll";
   all.push_back(full);
   return all;
@@ -407,15 +410,19 @@ traced_run run_traced(const scenario& s, const std::vector<std::string>& strace_
     throw std::runtime_error("pipe failed");
   }
   std::string filling;
-  if (s.non_blocking) {
-    // As non_blocking_e2e_test does: one page, all but four bytes taken.
+  const bool served = s.output_room >= 0;  // the program is served only while it sleeps
+  if (served) {
+    // As non_blocking_e2e_test does: one page, the writes of the program
+    // joining the filling in it until it is full.
     if (::fcntl(out[1], F_SETPIPE_SZ, 4096) < 4096) throw std::runtime_error("F_SETPIPE_SZ failed");
-    ::fcntl(in[0], F_SETFL, O_NONBLOCK);
     ::fcntl(out[1], F_SETFL, O_NONBLOCK);
-    filling.assign(static_cast<std::size_t>(::fcntl(out[1], F_GETPIPE_SZ)) - 4, 'f');
+    filling.assign(static_cast<std::size_t>(::fcntl(out[1], F_GETPIPE_SZ) - s.output_room), 'f');
     if (::write(out[1], filling.data(), filling.size()) != static_cast<ssize_t>(filling.size())) {
       throw std::runtime_error("filling the output failed");
     }
+  }
+  if (s.non_blocking) {
+    ::fcntl(in[0], F_SETFL, O_NONBLOCK);
   } else {
     if (::write(in[1], s.input.data(), s.input.size()) != static_cast<ssize_t>(s.input.size())) {
       throw std::runtime_error("writing the input failed");
@@ -486,12 +493,12 @@ traced_run run_traced(const scenario& s, const std::vector<std::string>& strace_
       r.hung = true;
       break;
     }
-    // A non-blocking run is served as a user at a terminal would: only
+    // A run on a non-blocking output is served as a user at a terminal would: only
     // while the program waits asleep (or has ended) is its output read, a
     // little, or the value of a prompt that is out typed. A program that
     // waits without sleeping is never served, and spins into its CPU bound.
     bool serve = true;
-    if (s.non_blocking && !exited) {
+    if (served && !exited) {
       if (program < 0) program = child_of(pid);
       const char state = program > 0 ? state_of(program) : 'R';
       serve = state == 'S' || state == 0 || state == 'Z';
@@ -502,12 +509,12 @@ traced_run run_traced(const scenario& s, const std::vector<std::string>& strace_
     }
     const bool read_output = serve;
     fds[0].events = read_output ? POLLIN : 0;
-    if (::poll(fds, 2, s.non_blocking ? 1 : 100) <= 0) continue;
+    if (::poll(fds, 2, served ? 1 : 100) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       // A slow reader of a non-blocking output keeps it all but full.
       char buf[4096];
-      const ssize_t n = ::read(fds[i].fd, buf, s.non_blocking && i == 0 ? 64 : sizeof buf);
+      const ssize_t n = ::read(fds[i].fd, buf, served && i == 0 ? 64 : sizeof buf);
       if (n > 0) {
         sinks[i]->append(buf, static_cast<std::size_t>(n));
       } else {
