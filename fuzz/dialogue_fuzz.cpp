@@ -117,7 +117,7 @@ run run_program(const std::string& input, std::size_t fail_write_at) {
   run r;
   const auto finalization_begins = [&] {
     r.dialogue_writes = out.writes.size();
-    r.col_at_finalization = velmorick::standard_output()->col;
+    r.col_at_finalization = velmorick::col(*velmorick::standard_output());
   };
   try {
     velmorick::velmorick(&velmorick::new_cell);

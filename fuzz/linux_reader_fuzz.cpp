@@ -71,7 +71,7 @@ run read_all(platform_stream& in, bool regular_file) {
       c.message = std::string(raised.message());
     }
     const velmorick::text_stream* file = velmorick::standard_input();
-    c.col = file->col;
+    c.col = velmorick::col(*file);
     c.line = file->line;
     c.page = file->page;
     r.calls.push_back(c);

@@ -196,7 +196,7 @@ struct counters {
 
 counters now() {
   const velmorick::text_stream& in = *velmorick::standard_input();
-  return {in.page, in.line, in.col};
+  return {in.page, in.line, col(in)};
 }
 
 counters after_taking(counters c, std::string_view skipped, std::size_t field_length, bool regular_file) {

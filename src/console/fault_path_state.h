@@ -16,14 +16,18 @@ namespace velmorick {
 // Nothing else of the console is shared. The stream records, the
 // selections and the list of open streams are plain data: the finalization
 // in the handler's frame leaves them as they are, since only the report and
-// the exit follow, and neither reads them. The failure layer's own words,
-// the conversion in force and the last-chance handler, are in
-// failure/runtime_state.h.
+// the exit follow, and neither reads them. Below the console, the platform
+// stream is shared too where it sits on a library stream (the C runtime's
+// FILE on Windows): the finalization and the report write past it, with
+// write_direct. The failure layer's own words, the conversion in force and
+// the last-chance handler, are in failure/runtime_state.h.
 struct fault_path_state {
   // An output stream as the finalization ends its line.
   struct output_line {
-    // The current line is not empty. Stored where a line opens or ends,
-    // after the column it stands for; loaded and cleared by the handler.
+    // The current line is not empty. Stored by set_col, after the column
+    // it stands for; loaded and cleared by the finalization, in either
+    // frame. A signal sent by another process may land between a write and
+    // this store: the line end of such a run may then be missing or doubled.
     std::atomic<int> open{0};
     // The platform stream the line is ended on, not the record, which the
     // interrupted code may be changing. Stored by start-up, loaded by the

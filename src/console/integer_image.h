@@ -7,7 +7,8 @@ namespace velmorick {
 
 inline constexpr int max_field_width = 255;
 
-// The work area an integer image is built in: max(width, 255) characters.
+// The work area an integer image is built in: the widest field, which is
+// wider than any image.
 struct image_buffer {
   char text[max_field_width];
   std::size_t length;

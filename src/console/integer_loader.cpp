@@ -72,7 +72,7 @@ class digit_run {
 // Past the 255th character each one overwrites the last position.
 void store(text_stream* file, std::span<const unsigned char> run, field_buffer& field) {
   if (run.empty()) return;
-  file->col += static_cast<count>(run.size());
+  set_col(file, col(*file) + static_cast<count>(run.size()));
   field.loaded += run.size();
   const std::size_t held = std::min(run.size(), field_capacity - field.fill);
   std::copy_n(run.begin(), held, field.text + field.fill);
@@ -143,7 +143,9 @@ std::size_t load_integer(text_stream* file, field_buffer& field) {
   load(file, field, '+', '-');
   if (load_digits(file, field)) {
     if (load(file, field, '#', ':')) {
-      // Closed only by the character standing where the opening mark went.
+      // Closed only by the character standing where the opening mark went
+      // when the closing one is loaded: the mark itself, unless a field
+      // past 255 characters has overwritten that place since.
       const std::size_t mark_at = field.fill - 1;
       load_extended_digits(file, field);
       load(file, field, field.text[mark_at]);

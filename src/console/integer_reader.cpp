@@ -32,9 +32,19 @@ exception_occurrence reader_error(const exception_occurrence& raised) {
   return raised;
 }
 
+// The stream is checked as put checks its own: an empty reference is no
+// stream, and a stream that only writes has nothing to read.
+void check_input(const text_stream* file) {
+  if (file == nullptr) raise_exception(&status_error, "s-fileio:187");
+  if (file->mode != file_mode::in_file && file->mode != file_mode::inout_file) {
+    raise_exception(&mode_error, "s-fileio:189");
+  }
+}
+
 }  // namespace
 
 std::int32_t get(text_stream* file) {
+  check_input(file);
   return with_conversion(&reader_error, [file] { return read_integer(file); });
 }
 

@@ -20,7 +20,8 @@ class platform_stream {
   // (a CR LF pair arrives as one LF), end_of_input, or read_failed.
   int getc() { return next_ != end_ ? *next_++ : underflow(); }
   // Gives back one byte, so that getc returns it next: one byte until the
-  // next getc; false when the stream refuses it, or it is end_of_input.
+  // next getc; false when the stream refuses it, or it is not a byte
+  // (end_of_input, read_failed).
   bool ungetc(int byte) {
     if (byte < 0 || next_ == floor_) return false;
     unsigned char* const at = next_ - 1;
@@ -38,6 +39,10 @@ class platform_stream {
   // True only when all n bytes went out.
   virtual bool write_block(const char* data, std::size_t n) = 0;
   virtual bool write_char(char c) = 0;
+  // A write straight to the operating system, past any library stream and
+  // its lock: what the end of a run writes, which may run in the fault
+  // handler on top of a write of that library. The same text mode.
+  virtual bool write_direct(const char* data, std::size_t n) { return write_block(data, n); }
   // The stream's descriptor is a regular disk file.
   virtual bool is_regular_file() = 0;
   // From now on every byte written reaches the operating system before the

@@ -19,7 +19,7 @@ struct position {
 
   void store(text_stream* file) const {
     file->line = line;
-    file->col = col;
+    set_col(file, col);
   }
 };
 
@@ -59,7 +59,7 @@ void raise_unread_refused() { raise_exception(&device_error, "a-tigeau:471"); }
 
 void load_skip(text_stream* file) {
   platform_stream& in = *file->handle;
-  position at{file->line, file->col};
+  position at{file->line, velmorick::col(*file)};
   for (;;) {
     const std::span<const unsigned char> ready = in.ready();
     std::size_t n = 0;

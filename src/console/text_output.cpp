@@ -22,14 +22,14 @@ void check_on_one_line(text_stream* file, std::size_t length) {
   if (file->line_length == 0) return;
   const auto field = static_cast<count>(length);
   if (field > file->line_length) raise_exception(&layout_error, "a-tigeau:83");
-  if (file->col + field - 1 > file->line_length) new_line(file, 1);
+  if (col(*file) + field - 1 > file->line_length) new_line(file, 1);
 }
 
 void put_bounded(text_stream* file, std::string_view text) {
   for (const char c : text) {
-    if (file->col > file->line_length) new_line(file, 1);
+    if (col(*file) > file->line_length) new_line(file, 1);
     putc(c, file);
-    set_col(file, file->col + 1);
+    set_col(file, col(*file) + 1);
   }
 }
 
@@ -68,7 +68,7 @@ inline void put_checked(text_stream* file, std::string_view text) {
     return;
   }
   write_checked(file, text.data(), text.size());
-  set_col(file, file->col + static_cast<count>(text.size()));
+  set_col(file, col(*file) + static_cast<count>(text.size()));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "console/fault_path_state.h"
 #include "console/text_output.h"
-#include "failure/fault_handler.h"
 #include "failure/raise.h"
 
 namespace velmorick {
@@ -75,19 +74,26 @@ void clear_selection(const text_stream* file) {
   }
 }
 
-// What close does to a standard stream, told by the failure path's word of
-// its line and done on its channel: no record is read or written. In the
-// fault handler's frame the list and the selection, plain data of the code
-// it interrupted, are left as they are.
-void close_standard(text_stream& record, text_stream*& selection, fault_path_state::output_line* line,
-                    bool in_fault_handler) {
-  if (!in_fault_handler) {
-    open_files_head = &record;  // still open, should the closing stop here
-    selection = nullptr;
+// Ends an open line of a standard output stream as the finalization does:
+// told by the failure path's word of the line and written on its channel
+// straight to the operating system, so that the same code runs in either
+// frame and reads no record.
+void end_open_line(fault_path_state::output_line& line) {
+  if (observe(line.open) == 0) return;
+  if (!line.channel.load(std::memory_order_relaxed)->write_direct("\n", 1)) {
+    raise_exception(&device_error, "a-textio:1194");
   }
-  if (line == nullptr || observe(line->open) == 0) return;
-  put_char(*line->channel.load(std::memory_order_relaxed), '\n');
-  line->open.store(0, std::memory_order_relaxed);
+  line.open.store(0, std::memory_order_relaxed);
+}
+
+// What close does to a standard stream at the end of the run. In the fault
+// handler's frame the selection and the list, plain data of the code it
+// interrupted, are left as they are; nothing reads them afterwards.
+void close_standard(text_stream& record, text_stream*& selection, fault_path_state::output_line* line,
+                    run_frame frame) {
+  if (frame == run_frame::program) selection = nullptr;
+  if (line != nullptr) end_open_line(*line);
+  if (frame == run_frame::program) unchain_file(&record);
 }
 
 }  // namespace
@@ -99,7 +105,7 @@ text_stream* standard_error() { return &standard_error_record; }
 text_stream* open_files() { return open_files_head; }
 
 void set_col(text_stream* file, count col) {
-  file->col = col;
+  file->col_ = col;
   if (fault_path_state::output_line* line = line_of(file)) publish(line->open, col != 1 ? 1 : 0);
 }
 
@@ -134,7 +140,7 @@ void init_standard_streams(platform_streams handles) {
 void terminate_line(text_stream* file) {
   require_stream(file);
   if (file->mode == file_mode::in_file) return;
-  const bool line_open = file->col != 1;
+  const bool line_open = col(*file) != 1;
   // An empty output file still holds one line terminator.
   const bool empty_file =
       !file->is_standard_stream && file->mode == file_mode::out_file && file->line == 1 && file->page == 1;
@@ -150,20 +156,18 @@ void close(text_stream*& file) {
   file = nullptr;
 }
 
-void finalize() {
+void finalize(run_frame frame) {
   if (fault_path.runtime_finalized.load(std::memory_order_relaxed) != 0) return;
   fault_path.runtime_finalized.store(1, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const bool in_fault_handler = fault_being_handled();
   // open_files as start-up made it, from the front: the program opens no
   // other stream and closes these here alone.
-  close_standard(standard_error_record, current_error_stream, &fault_path.error, in_fault_handler);
-  close_standard(standard_output_record, current_output_stream, &fault_path.output, in_fault_handler);
-  close_standard(standard_input_record, current_input_stream, nullptr, in_fault_handler);
-  if (!in_fault_handler) open_files_head = nullptr;
+  close_standard(standard_error_record, current_error_stream, &fault_path.error, frame);
+  close_standard(standard_output_record, current_output_stream, &fault_path.output, frame);
+  close_standard(standard_input_record, current_input_stream, nullptr, frame);
 }
 
-count col(const text_stream& file) { return file.col; }
+count col(const text_stream& file) { return file.col_; }
 count line(const text_stream& file) { return file.line; }
 count page(const text_stream& file) { return file.page; }
 count line_length(const text_stream& file) { return file.line_length; }

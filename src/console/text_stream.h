@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/platform_stream.h"
+#include "failure/runtime_state.h"
 
 namespace velmorick {
 
@@ -21,14 +22,20 @@ struct text_stream {
   bool text_mode = false;
   count page = 1;
   count line = 1;
-  count col = 1;
   count line_length = 0;             // 0: unbounded
   count page_length = 0;             // 0: unbounded
   text_stream* next_open = nullptr;  // the link of open_files
+
+ private:
+  // Read with col(), written only with set_col(), so that the failure
+  // path's word of an output stream's line is never behind it.
+  friend void set_col(text_stream* file, count col);
+  friend count col(const text_stream& file);
+  count col_ = 1;
 };
 
-// The column of an output stream, told to the failure path where a line
-// opens or ends.
+// Sets the column; for an output stream whose line the finalization ends,
+// it also tells the failure path whether the line is open.
 void set_col(text_stream* file, count col);
 
 text_stream* standard_input();
@@ -61,8 +68,10 @@ void init_standard_streams(platform_streams handles);
 void terminate_line(text_stream* file);
 // Empties the caller's reference afterwards.
 void close(text_stream*& file);
-// Closes every open stream, at most once per process.
-void finalize();
+// Closes every open stream, at most once per process. In the fault
+// handler's frame it ends the open lines alone: the records, the
+// selections and the list belong to the code it interrupted.
+void finalize(run_frame frame = run_frame::program);
 
 count col(const text_stream& file);
 count line(const text_stream& file);

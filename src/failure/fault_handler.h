@@ -28,8 +28,8 @@ void reset_floating_point();
 // report of the error it maps to.
 void install_SEH_handler();
 
-// A fault is being handled: the failure path runs in the fault handler's
-// frame, where only async-signal-safe calls are allowed.
+// A fault is being handled: an error raised now ends in the fault
+// handler's frame. Asked only where a raised error ends.
 bool fault_being_handled();
 
 }  // namespace velmorick

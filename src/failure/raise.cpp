@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "failure/fault_handler.h"
 #include "failure/runtime_state.h"
 
 namespace velmorick {
@@ -15,7 +16,10 @@ namespace {
 
 [[noreturn]] void end_with(const exception_occurrence& raised) {
   const last_chance_function handler = last_chance.load(std::memory_order_relaxed);
-  if (handler != nullptr) handler(conversion_scope::apply_active(raised));
+  // An error raised while a fault is handled, in the finalization of the
+  // handler's frame among others, ends in that frame too.
+  const run_frame frame = fault_being_handled() ? run_frame::fault_handler : run_frame::program;
+  if (handler != nullptr) handler(conversion_scope::apply_active(raised), frame);
   std::abort();  // no handler was handed over, or it returned
 }
 

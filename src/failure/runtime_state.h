@@ -15,7 +15,9 @@ namespace velmorick {
 #if defined(__arm__) && defined(__ARM_ARCH) && __ARM_ARCH < 6
 // ARMv5 (armel) has no read-modify-write instruction, so the compiler calls
 // no atomic always lock-free; a load or a store of a word is still one
-// instruction, which takes no lock.
+// instruction, which takes no lock. The size is all the compiler can check
+// here: the package check holds the program to it, finding no call of a
+// library atomic in its code.
 template <typename T>
 inline constexpr bool handler_shareable = sizeof(std::atomic<T>) <= sizeof(void*);
 #else
@@ -48,9 +50,14 @@ T observe(const std::atomic<T>& shared) {
 using error_conversion = exception_occurrence (*)(const exception_occurrence&);
 extern constinit std::atomic<error_conversion> conversion_in_force;
 
+// Where the failure path runs: in the program's own frame, or in the fault
+// handler's, on top of code it interrupted, where only async-signal-safe
+// calls are allowed and the console's plain data may be half changed.
+enum class run_frame { program, fault_handler };
+
 // Where every raised error ends: what the entry routine hands the failure
-// path at start-up, and the handler loads.
-using last_chance_function = void (*)(const exception_occurrence&);
+// path at start-up, and the handler loads. Told the frame it runs in.
+using last_chance_function = void (*)(const exception_occurrence&, run_frame);
 extern constinit std::atomic<last_chance_function> last_chance;
 
 static_assert(handler_shareable<error_conversion> && handler_shareable<last_chance_function>);

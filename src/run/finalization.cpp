@@ -15,8 +15,8 @@ exception_occurrence finalization_error(const exception_occurrence& raised) {
   return converted;
 }
 
-void finalize_run() {
-  with_conversion(&finalization_error, [] { finalize(); });
+void finalize_run(run_frame frame) {
+  with_conversion(&finalization_error, [frame] { finalize(frame); });
 }
 
 }  // namespace velmorick

@@ -203,7 +203,7 @@ TEST_F(reader, long_fields) {
     start(f.input);
     EXPECT_EQ(read(), f.result) << f.input.size() << " characters";
     EXPECT_EQ(in.unread(), "\n") << "every character of the field is taken";
-    EXPECT_EQ(standard_input()->col, static_cast<count>(f.input.size()));
+    EXPECT_EQ(col(*standard_input()), static_cast<count>(f.input.size()));
   }
 }
 
@@ -255,7 +255,7 @@ TEST_F(reader, counts_columns_and_lines_of_what_it_takes) {
   start("\n\n  123 x");
   EXPECT_EQ(read(), value(123));
   EXPECT_EQ(standard_input()->line, 3);
-  EXPECT_EQ(standard_input()->col, 6);  // two blanks and three digits taken
+  EXPECT_EQ(col(*standard_input()), 6);  // two blanks and three digits taken
 }
 
 #ifndef _WIN32
@@ -298,7 +298,7 @@ class reader_over_a_pipe : public reader {
     in.regular_file = regular_file;
     standard_input()->is_regular_file = regular_file;
     const outcome result = read();
-    return {result, in.unread(), standard_input()->col, standard_input()->line, standard_input()->page};
+    return {result, in.unread(), col(*standard_input()), standard_input()->line, standard_input()->page};
   }
 
   // A pipe holding the input, or a regular file.
@@ -333,7 +333,7 @@ class reader_over_a_pipe : public reader {
     std::string left;
     for (int c = stream.getc(); c >= 0; c = stream.getc()) left += static_cast<char>(c);
     ::close(fd);
-    return {result, left, standard_input()->col, standard_input()->line, standard_input()->page};
+    return {result, left, col(*standard_input()), standard_input()->line, standard_input()->page};
   }
 
   // The Linux back end over the raw bytes, the fake over them as text mode
@@ -483,6 +483,23 @@ TEST_F(reader, failed_reads_are_device_errors_by_phase) {
   start("12\n");
   in.refuse_unread = true;
   EXPECT_EQ(read(), error(device_error, "a-tigeau:471"));
+}
+
+// get checks its stream as put does: no stream, or one that only writes,
+// is refused before anything is read.
+TEST_F(reader, a_stream_that_cannot_be_read_is_refused) {
+  start("12\n");
+  const auto get_from = [](text_stream* file) -> std::string {
+    try {
+      return std::to_string(get(file));
+    } catch (const exception_occurrence& raised) {
+      return std::string(printed_name(raised.id)) + " : " + std::string(raised.message());
+    }
+  };
+  EXPECT_EQ(get_from(nullptr), "QEL.IO_EXCEPTIONS.STATUS_ERROR : s-fileio:187");
+  EXPECT_EQ(get_from(standard_output()), "QEL.IO_EXCEPTIONS.MODE_ERROR : s-fileio:189");
+  EXPECT_EQ(in.unread(), "12\n");
+  EXPECT_EQ(get_from(standard_input()), "12");
 }
 
 }  // namespace

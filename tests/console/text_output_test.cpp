@@ -33,14 +33,14 @@ TEST_F(text_output, each_operation_is_one_write) {
   EXPECT_EQ(out.writes,
             (strings{"This is the List\n", "          5", "-2147483648", "\n", "\n", "\n", "closing"}));
   EXPECT_EQ(standard_output()->line, 5);
-  EXPECT_EQ(standard_output()->col, 8);
+  EXPECT_EQ(col(*standard_output()), 8);
   EXPECT_TRUE(err.writes.empty());
 }
 
 TEST_F(text_output, empty_texts) {
   put("");
   EXPECT_TRUE(out.writes.empty());
-  EXPECT_EQ(standard_output()->col, 1);
+  EXPECT_EQ(col(*standard_output()), 1);
   put_line("");
   EXPECT_EQ(out.writes, strings{"\n"});
   EXPECT_EQ(standard_output()->line, 2);
@@ -54,7 +54,7 @@ TEST_F(text_output, long_line_goes_out_as_its_head_then_last_512_with_the_termin
   EXPECT_EQ(out.writes[0].size(), 88U);
   EXPECT_EQ(out.writes[1].size(), 513U);
   EXPECT_EQ(out.written(), text + "\n");
-  EXPECT_EQ(standard_output()->col, 1);
+  EXPECT_EQ(col(*standard_output()), 1);
 
   start("");
   put_line(std::string(512, 'x'));
@@ -63,16 +63,16 @@ TEST_F(text_output, long_line_goes_out_as_its_head_then_last_512_with_the_termin
 
 TEST_F(text_output, seven_fields_then_new_line) {
   for (int i = 0; i < 7; ++i) put(i, 11, 10);
-  EXPECT_EQ(standard_output()->col, 78);
+  EXPECT_EQ(col(*standard_output()), 78);
   new_line(1);
-  EXPECT_EQ(standard_output()->col, 1);
+  EXPECT_EQ(col(*standard_output()), 1);
   EXPECT_EQ(out.written().size(), 78U);
 }
 
 TEST_F(text_output, failed_writes) {
   out.fail_write_at = 3;
   EXPECT_EQ(raised_by([] { put("abcdef"); }), "QEL.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1083");
-  EXPECT_EQ(standard_output()->col, 1) << "a failed put leaves the column";
+  EXPECT_EQ(col(*standard_output()), 1) << "a failed put leaves the column";
   EXPECT_EQ(raised_by([] { put_line("x"); }), "QEL.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1083");
   EXPECT_EQ(standard_output()->line, 2) << "put_line counts its line before writing";
   EXPECT_EQ(raised_by([] { put(7, 11, 10); }), "QEL.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1083");

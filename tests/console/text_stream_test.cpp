@@ -68,7 +68,7 @@ TEST_F(text_stream_test, terminate_line_ends_an_open_line_or_an_empty_file) {
     file.is_standard_stream = c.standard;
     file.mode = c.mode;
     file.line = c.line;
-    file.col = c.col;
+    set_col(&file, c.col);
     terminate_line(&file);
     EXPECT_EQ(handle.written(), c.written) << "line " << c.line << " col " << c.col;
   }

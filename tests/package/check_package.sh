@@ -133,6 +133,20 @@ check "unpacked usr/bin/velmorick gives the complete run" complete_run launched 
 check "unpacked usr/bin/velmorick reports bad input" bad_input_run launched "$tmp/root/usr/bin/velmorick"
 check "unpacked usr/bin/velmorick carries the hardening" \
   "$root/tests/package/check_hardening.sh" "$tmp/root/usr/bin/velmorick" "$build"
+# The words the fault handler shares with the code it interrupts are only
+# loaded and stored, each in one instruction: no function of the program's
+# own may call the library's atomics, which ARMv5 and others would take a
+# lock or a kernel helper for.
+plain_atomics() {
+  local objdump
+  objdump="$(sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p' "$build/CMakeCache.txt")"
+  "$objdump" -d -C --no-show-raw-insn "$build/src/velmorick" >"$tmp/disassembly" || return 1
+  awk '/^[0-9a-f]+ <.*>:$/ { own = ($0 ~ /<(velmorick::|main>)/); functions += own }
+    own && /<__(atomic|sync)_[a-z_0-9]*>/ { print; calls++ }
+    END { print functions " functions of the program, " calls + 0 " calls of a library atomic"; exit !(functions > 0 && calls == 0) }' \
+    "$tmp/disassembly"
+}
+check "the program's own code calls no library atomic: the shared words are plain loads and stores" plain_atomics
 check "unpacked manual page is gzip -9n of doc/velmorick.1" \
   gzipped_from "$tmp/root/usr/share/man/man1/velmorick.1.gz" "$root/doc/velmorick.1"
 check "unpacked manual page renders cleanly" renders_cleanly "$tmp/root/usr/share/man/man1/velmorick.1.gz"

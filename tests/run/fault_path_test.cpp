@@ -53,11 +53,12 @@ class faulting_input final : public platform_stream {
   }
 };
 
-// An output stream whose single-character writes commit the fault.
+// An output stream whose writes at the end of the run commit the fault.
 class faulting_terminator final : public platform_stream {
  public:
   bool write_block(const char*, std::size_t) override { return true; }
-  bool write_char(char) override {
+  bool write_char(char) override { return true; }
+  bool write_direct(const char*, std::size_t) override {
     commit_fault(fault.name);
     return true;
   }

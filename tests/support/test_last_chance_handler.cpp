@@ -9,7 +9,7 @@
 namespace velmorick {
 namespace {
 
-[[noreturn]] void throw_occurrence(const exception_occurrence& occurrence) { throw occurrence; }
+[[noreturn]] void throw_occurrence(const exception_occurrence& occurrence, run_frame) { throw occurrence; }
 
 const bool handed_over = (set_last_chance_handler(&throw_occurrence), true);
 

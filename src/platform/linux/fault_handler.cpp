@@ -6,6 +6,7 @@
 
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "failure/raise.h"
@@ -17,10 +18,11 @@
 // in force, finalizes, reports and calls _exit. It never returns and never
 // throws, so no unwinding has to cross the signal frame. Everything it
 // needs is prepared when it is installed (the alternate stack, the top of
-// the main stack, the jump back from its own probe); inside it runs plain
-// code over that data and the async-signal-safe write and _exit, and asks
-// the kernel nothing that a sandbox could refuse. What differs by
-// processor is in the machine_<processor> files.
+// the main stack); inside it runs plain code over that data and the
+// async-signal-safe write, poll, nanosleep and _exit. A refused call costs at
+// most the line end or the report, never the exit: a refused write is a
+// failed write, and a refused poll is waited out with a pause. What differs
+// by processor is in the machine_<processor> files.
 
 namespace velmorick {
 
@@ -30,8 +32,27 @@ namespace {
 // frame the program touches without probing is far smaller.
 constexpr std::uintptr_t below_sp_window = 64 * 1024;
 
+// The handler's own stack. It is mapped with an inaccessible page below it,
+// so that an overflow of the handler faults (and ends the process) instead
+// of overwriting what lies below; only where the mapping is refused does the
+// handler run on the static one, which has no such guard.
 constexpr std::size_t alternate_stack_size = 64 * 1024;
-alignas(16) char alternate_stack[alternate_stack_size];
+alignas(16) char static_alternate_stack[alternate_stack_size];
+
+void* guarded_alternate_stack() {
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (page_size <= 0) return nullptr;
+  const auto guard = static_cast<std::size_t>(page_size);
+  const std::size_t size = guard + alternate_stack_size;
+  void* const mapped = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  char* const stack = static_cast<char*>(mapped) + guard;
+  if (::mprotect(stack, alternate_stack_size, PROT_READ | PROT_WRITE) != 0) {
+    (void)::munmap(mapped, size);
+    return nullptr;
+  }
+  return stack;
+}
 
 // Set once at installation; an atomic, so that the handler's view of it is
 // the language's and not the compiler's.
@@ -41,9 +62,9 @@ static_assert(handler_shareable<std::uintptr_t>);
 volatile std::sig_atomic_t handling_fault = 0;
 
 // The probe for a readable byte loads it; a fault of that load comes back
-// into the handler (SA_NODEFER), which jumps back to the probe. The jump
-// buffer is written by one invocation of the handler and read by the one
-// nested in it: probing publishes it. A word, not a bool: RISC-V and ARMv5
+// into the handler (SA_NODEFER), which jumps back to the probe. The probe
+// fills the jump buffer in the handler's own invocation, and the one nested
+// in it reads it: probing publishes it. A word, not a bool: RISC-V and ARMv5
 // have no lock-free atomic of a byte.
 sigjmp_buf probe_return;
 std::atomic<int> probing{0};
@@ -138,7 +159,8 @@ void install_SEH_handler() {
   main_stack_top.store(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)),
                        std::memory_order_relaxed);
   stack_t stack{};
-  stack.ss_sp = alternate_stack;
+  stack.ss_sp = guarded_alternate_stack();
+  if (stack.ss_sp == nullptr) stack.ss_sp = static_alternate_stack;
   stack.ss_size = alternate_stack_size;
   (void)sigaltstack(&stack, nullptr);
 

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace velmorick {
@@ -13,26 +14,39 @@ namespace velmorick {
 namespace {
 
 // A descriptor left in non-blocking mode by whoever started us: wait for it
-// instead of taking "try again" for a failure.
-void wait_for(int fd, short events) {
-  pollfd p{fd, events, 0};
-  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+// instead of taking "try again" for a failure. Where the kernel will not
+// wait with us (poll refused by a sandbox or past the descriptor limit),
+// sleep a pause that grows to a tenth of a second and try again: never a
+// loop that cannot sleep. False when neither way to wait is left, and the
+// call then fails.
+class readiness_wait {
+ public:
+  bool wait(int fd, short events) {
+    pollfd p{fd, events, 0};
+    if (::poll(&p, 1, -1) >= 0 || errno == EINTR) return true;
+    const timespec pause{0, pause_ns_};
+    if (::nanosleep(&pause, nullptr) != 0 && errno != EINTR) return false;
+    pause_ns_ = pause_ns_ < longest_pause_ns / 2 ? pause_ns_ * 2 : longest_pause_ns;
+    return true;
   }
-}
+
+ private:
+  static constexpr long longest_pause_ns = 100'000'000;
+  long pause_ns_ = 1'000'000;
+};
 
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 // What is left of a block after a write that did not take it all.
-[[gnu::noinline]] bool write_rest(int fd, const char* data, std::size_t n, ssize_t written) {
+bool write_rest(int fd, const char* data, std::size_t n, ssize_t written) {
+  readiness_wait ready;
   for (;;) {
     if (written > 0) {
       data += written;
       n -= static_cast<std::size_t>(written);
       if (n == 0) return true;
-    } else if (written == 0 || (errno != EINTR && !would_block())) {
+    } else if (written == 0 || (errno != EINTR && (!would_block() || !ready.wait(fd, POLLOUT)))) {
       return false;
-    } else if (errno != EINTR) {
-      wait_for(fd, POLLOUT);
     }
     written = ::write(fd, data, n);
   }
@@ -48,11 +62,13 @@ int linux_stream::underflow() {
   for (;;) {
     if (at_end_) return end_of_input;
     const ssize_t n = read_block();
-    if (n <= 0) {
-      if (n == 0) at_end_ = true;
-      // A CR just before the end of input, or a failed read, stands alone;
-      // the failure then comes with the next read.
-      if (!cr_held_) return n == 0 ? end_of_input : read_failed;
+    // A failed read fails now, even behind a held CR: the byte after the
+    // CR was never read.
+    if (n < 0) return read_failed;
+    if (n == 0) {
+      at_end_ = true;
+      // A CR just before the end of input stands alone.
+      if (!cr_held_) return end_of_input;
       cr_held_ = false;
       buffer_[0] = '\r';
       return hand_out(buffer_, buffer_ + 1);
@@ -77,12 +93,12 @@ int linux_stream::hand_out(unsigned char* first, unsigned char* end) {
 }
 
 ssize_t linux_stream::read_block() {
+  readiness_wait ready;
   for (;;) {
     const ssize_t n = ::read(fd_, block(), block_size);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
-    if (!would_block()) return n;
-    wait_for(fd_, POLLIN);
+    if (!would_block() || !ready.wait(fd_, POLLIN)) return -1;
   }
 }
 

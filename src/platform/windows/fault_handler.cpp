@@ -23,7 +23,9 @@
 // The failure path runs on top of the faulting frames: it maps the
 // exception, applies the conversions that the interrupted code had in
 // force, finalizes, reports and calls _Exit. It never returns and never
-// throws, so no unwinding starts from the exception.
+// throws, so no unwinding starts from the exception. It writes with
+// WriteFile on the standard handles, never through the runtime's FILE
+// streams, which the faulting code may be inside.
 
 namespace velmorick {
 

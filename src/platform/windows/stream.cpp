@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <io.h>
+#include <windows.h>
+
 namespace velmorick {
 
 namespace {
@@ -40,6 +43,29 @@ bool windows_stream::write_block(const char* data, std::size_t n) {
 bool windows_stream::write_char(char c) {
   std::clearerr(file_);
   return std::fputc(static_cast<unsigned char>(c), file_) != EOF;
+}
+
+bool windows_stream::write_direct(const char* data, std::size_t n) {
+  // _fileno and _get_osfhandle read the runtime's tables and take no lock.
+  const int fd = _fileno(file_);
+  if (fd < 0) return false;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  char block[512];
+  while (n > 0) {
+    std::size_t filled = 0;
+    for (; n > 0 && filled + 2 <= sizeof block; ++data, --n) {
+      if (*data == '\n') block[filled++] = '\r';
+      block[filled++] = *data;
+    }
+    for (std::size_t sent = 0; sent < filled;) {
+      DWORD written = 0;
+      const auto left = static_cast<DWORD>(filled - sent);
+      if (WriteFile(handle, block + sent, left, &written, nullptr) == 0 || written == 0) return false;
+      sent += written;
+    }
+  }
+  return true;
 }
 
 bool windows_stream::is_regular_file() {

@@ -21,6 +21,10 @@ class windows_stream final : public platform_stream {
 
   bool write_block(const char* data, std::size_t n) override;
   bool write_char(char c) override;
+  // WriteFile on the descriptor's handle, LF written as CR LF as the
+  // runtime's text mode would: never the runtime's FILE, whose lock the
+  // code the fault interrupted may hold half way through a write.
+  bool write_direct(const char* data, std::size_t n) override;
   bool is_regular_file() override;
   void make_unbuffered() override;
 

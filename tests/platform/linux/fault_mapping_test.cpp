@@ -2,7 +2,10 @@
 #include <signal.h>
 #include <sys/mman.h>
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -127,6 +130,33 @@ TEST_F(with_the_fault_handler, address_test_reads_the_byte_4096_above) {
   EXPECT_FALSE(access_address_test(0));
   EXPECT_FALSE(access_address_test(UINTPTR_MAX - 3));
   munmap(pages, page);
+}
+
+// The protection of the mapping that holds the address, as the kernel
+// lists it ("rw-p", "---p"); empty where nothing is mapped.
+std::string protection_at(std::uintptr_t address) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    std::uintptr_t first = 0;
+    std::uintptr_t end = 0;
+    char permissions[5] = {};
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %4s", &first, &end, permissions) == 3 &&
+        address >= first && address < end) {
+      return permissions;
+    }
+  }
+  return "";
+}
+
+// The handler's stack has an inaccessible page right below it: an
+// overflow of the handler faults there instead of overwriting data.
+TEST_F(with_the_fault_handler, its_stack_has_a_guard_page_below) {
+  stack_t stack{};
+  ASSERT_EQ(sigaltstack(nullptr, &stack), 0);
+  const auto lowest = reinterpret_cast<std::uintptr_t>(stack.ss_sp);
+  EXPECT_EQ(protection_at(lowest), "rw-p");
+  EXPECT_EQ(protection_at(lowest + stack.ss_size - 1), "rw-p");
+  EXPECT_EQ(protection_at(lowest - 1), "---p");
 }
 
 TEST(floating_point, reset_masks_every_exception) {

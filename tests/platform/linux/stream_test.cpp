@@ -1,8 +1,10 @@
 #include "platform/linux/stream.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,7 +15,9 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -153,6 +157,21 @@ TEST(linux_stream, a_cr_at_the_end_of_a_read) {
   }
 }
 
+// A read that fails after a CR ended the block before: the CR was never
+// followed, so the failure comes first, not the CR.
+TEST(linux_stream, a_failed_read_after_a_held_cr_fails) {
+  const int fd = pipe_with("1\r");
+  ASSERT_GE(fd, 0);
+  linux_stream stream(fd);
+  EXPECT_EQ(stream.getc(), '1');
+  const int directory = ::open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  ASSERT_EQ(::dup2(directory, fd), fd);  // reading a directory fails
+  ::close(directory);
+  EXPECT_EQ(stream.getc(), platform_stream::read_failed);
+  ::close(fd);
+}
+
 TEST(linux_stream, one_byte_is_given_back_at_a_time_whichever_way) {
   std::string raw = "ab";
   raw.append(4094, 'c');
@@ -212,54 +231,115 @@ TEST(linux_stream, a_pushed_back_byte_comes_before_the_ready_ones) {
   ::close(fd);
 }
 
-// Whether the thread is asleep in the kernel (state S), waiting on
-// something; a thread that spins is never seen so.
-bool asleep(pid_t thread) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t end_of_name = line.rfind(')');
-  return end_of_name != std::string::npos && line.size() > end_of_name + 2 && line[end_of_name + 2] == 'S';
-}
-
-// Waits, a few seconds at most, until the thread is asleep.
-bool wait_until_asleep(pid_t thread) {
-  for (int i = 0; i < 5000; ++i) {
-    if (asleep(thread)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Whether a thread is asleep in the kernel (state S), waiting on
+// something; a thread that spins is never seen so. Its stat file is opened
+// at once, so that the watch goes on where no descriptor may be opened.
+class sleep_watch {
+ public:
+  explicit sleep_watch(pid_t thread)
+      : fd_(::open(("/proc/self/task/" + std::to_string(thread) + "/stat").c_str(), O_RDONLY)) {}
+  ~sleep_watch() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  return false;
-}
+  sleep_watch(const sleep_watch&) = delete;
+  sleep_watch& operator=(const sleep_watch&) = delete;
 
-// A non-blocking input with nothing in it yet: the reader waits for its
-// bytes, asleep, and keeps each byte a read brings whatever errno held.
-TEST(linux_stream, a_non_blocking_input_waits_for_its_bytes) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
-  const pid_t reader = ::gettid();
+  bool asleep() const {
+    char line[1024];
+    const ssize_t n = ::pread(fd_, line, sizeof line, 0);
+    if (n <= 0) return false;
+    const std::string_view stat(line, static_cast<std::size_t>(n));
+    const std::size_t end_of_name = stat.rfind(')');
+    return end_of_name != std::string_view::npos && stat.size() > end_of_name + 2 &&
+           stat[end_of_name + 2] == 'S';
+  }
+
+  // Waits, a few seconds at most, until the thread is asleep.
+  bool wait_until_asleep() const {
+    for (int i = 0; i < 5000; ++i) {
+      if (asleep()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+ private:
+  int fd_;
+};
+
+bool wait_until_asleep(pid_t thread) { return sleep_watch(thread).wait_until_asleep(); }
+
+// With no descriptor allowed, poll refuses every descriptor (EINVAL), as a
+// sandbox that refuses it would: a stream must then still sleep, not spin.
+class poll_refused {
+ public:
+  poll_refused() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~poll_refused() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  poll_refused(const poll_refused&) = delete;
+  poll_refused& operator=(const poll_refused&) = delete;
+
+  static bool in_force() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) < 0 && errno == EINVAL;
+  }
+
+ private:
+  rlimit saved_{};
+};
+
+enum class poll_is { allowed, refused };
+
+// What a non-blocking input with nothing in it yet gives: the reader waits
+// for its bytes, asleep, and keeps each byte a read brings whatever errno
+// held.
+struct waited_input {
+  std::string got;
+  int after = 0;  // what the read after the bytes gave
   bool waited = false;
+};
+
+waited_input read_through_an_empty_pipe(poll_is poll) {
+  waited_input result;
+  int fds[2];
+  if (::pipe(fds) != 0 || ::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0) return result;
+  const sleep_watch reader(::gettid());
+  std::optional<poll_refused> refused;
+  if (poll == poll_is::refused) refused.emplace();
+  if (poll == poll_is::refused && !poll_refused::in_force()) return result;
   std::thread writer([&] {
-    waited = wait_until_asleep(reader);
+    result.waited = reader.wait_until_asleep();
     (void)!::write(fds[1], "12", 2);
-    waited = wait_until_asleep(reader) && waited;
+    result.waited = reader.wait_until_asleep() && result.waited;
     ::close(fds[1]);
   });
   linux_stream stream(fds[0]);
-  std::string got;
   int c = 0;
   for (const int left_in_errno : {EAGAIN, EINTR, EAGAIN}) {
     errno = left_in_errno;
     c = stream.getc();
     if (c < 0) break;
-    got += static_cast<char>(c);
+    result.got += static_cast<char>(c);
   }
   if (c >= 0) c = stream.getc();
   writer.join();
-  EXPECT_EQ(got, "12");
-  EXPECT_EQ(c, platform_stream::end_of_input);
   ::close(fds[0]);
-  EXPECT_TRUE(waited) << "the reader spun instead of waiting";
+  result.after = c;
+  return result;
+}
+
+TEST(linux_stream, a_non_blocking_input_waits_for_its_bytes) {
+  for (const poll_is poll : {poll_is::allowed, poll_is::refused}) {
+    SCOPED_TRACE(poll == poll_is::refused ? "poll refused" : "poll allowed");
+    const waited_input input = read_through_an_empty_pipe(poll);
+    EXPECT_EQ(input.got, "12");
+    EXPECT_EQ(input.after, platform_stream::end_of_input);
+    EXPECT_TRUE(input.waited) << "the reader spun instead of waiting";
+  }
 }
 
 std::atomic<bool> interrupted{false};
@@ -297,7 +377,8 @@ TEST(linux_stream, an_interrupted_read_is_made_again) {
 // What a non-blocking output that is full when `write` starts receives:
 // the writer waits, asleep, until the pipe is read, and goes on from where
 // each partial write stopped.
-std::string written_through_a_full_pipe(const std::function<bool(linux_stream&)>& write, bool& waited) {
+std::string written_through_a_full_pipe(const std::function<bool(linux_stream&)>& write, bool& waited,
+                                        poll_is poll) {
   int fds[2];
   if (::pipe(fds) != 0 || ::fcntl(fds[1], F_SETFL, O_NONBLOCK) != 0) return "no pipe";
   std::string filled;
@@ -306,10 +387,13 @@ std::string written_through_a_full_pipe(const std::function<bool(linux_stream&)>
     filled.append(some, 0, static_cast<std::size_t>(n));
   }
   if (errno != EAGAIN) return "not full";
-  const pid_t writer = ::gettid();
+  const sleep_watch writer(::gettid());
+  std::optional<poll_refused> refused;
+  if (poll == poll_is::refused) refused.emplace();
+  if (poll == poll_is::refused && !poll_refused::in_force()) return "poll not refused";
   std::string got;
   std::thread reader([&] {
-    waited = wait_until_asleep(writer);
+    waited = writer.wait_until_asleep();
     char block[4096];
     for (ssize_t n; (n = ::read(fds[0], block, sizeof block)) > 0;)
       got.append(block, static_cast<std::size_t>(n));
@@ -327,14 +411,18 @@ std::string written_through_a_full_pipe(const std::function<bool(linux_stream&)>
 TEST(linux_stream, a_full_non_blocking_output_is_waited_for) {
   std::string block(200000, ' ');
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + (i % 26));
-  bool waited = false;
-  EXPECT_EQ(written_through_a_full_pipe(
-                [&](linux_stream& s) { return s.write_block(block.data(), block.size()); }, waited),
-            block);
-  EXPECT_TRUE(waited) << "the writer spun instead of waiting";
-  waited = false;
-  EXPECT_EQ(written_through_a_full_pipe([](linux_stream& s) { return s.write_char('\n'); }, waited), "\n");
-  EXPECT_TRUE(waited) << "the writer spun instead of waiting";
+  for (const poll_is poll : {poll_is::allowed, poll_is::refused}) {
+    SCOPED_TRACE(poll == poll_is::refused ? "poll refused" : "poll allowed");
+    bool waited = false;
+    EXPECT_EQ(written_through_a_full_pipe(
+                  [&](linux_stream& s) { return s.write_block(block.data(), block.size()); }, waited, poll),
+              block);
+    EXPECT_TRUE(waited) << "the writer spun instead of waiting";
+    waited = false;
+    EXPECT_EQ(written_through_a_full_pipe([](linux_stream& s) { return s.write_char('\n'); }, waited, poll),
+              "\n");
+    EXPECT_TRUE(waited) << "the writer spun instead of waiting";
+  }
 }
 
 TEST(linux_stream, failures) {

@@ -111,6 +111,31 @@ TEST(windows_stream, each_lf_written_reaches_the_file_as_crlf) {
   std::fclose(file);
 }
 
+// The end of a run writes past the runtime's stream, on its handle, with
+// the same CR LF: after what the stream wrote, in order, and a long text
+// whole.
+TEST(windows_stream, a_direct_write_reaches_the_file_as_the_stream_would) {
+  temp_path path;
+  std::FILE* file = std::fopen(path.c_str(), "wt");
+  ASSERT_NE(file, nullptr);
+  windows_stream stream(file);
+  stream.make_unbuffered();
+  EXPECT_TRUE(stream.write_block("open", 4));
+  EXPECT_TRUE(stream.write_direct("\n", 1));
+  std::string report(700, 'r');
+  report[0] = '\n';
+  report.back() = '\n';
+  EXPECT_TRUE(stream.write_direct(report.data(), report.size()));
+  EXPECT_EQ(path.bytes(), "open\r\n\r\n" + report.substr(1, report.size() - 2) + "\r\n");
+  std::fclose(file);
+
+  std::FILE* read_only = std::fopen(path.c_str(), "rt");
+  ASSERT_NE(read_only, nullptr);
+  windows_stream input(read_only);
+  EXPECT_FALSE(input.write_direct("x\n", 2)) << "a handle that may only read refuses it";
+  std::fclose(read_only);
+}
+
 TEST(windows_stream, buffered_until_made_unbuffered) {
   temp_path path;
   std::FILE* file = std::fopen(path.c_str(), "wt");
