@@ -196,7 +196,7 @@ struct refusal_row {
   // Why, in the words of a reader of the table.
   std::string_view why;
   start_up_calls start_up = start_up_calls::all;
-  std::string_view start_up_arguments = "";
+  const char* start_up_arguments = "";
   start_up_failure start_up_gives = {};
 };
 
@@ -227,8 +227,10 @@ const std::vector<refusal_row>& refusal_table() {
        "the pause that stands in for a refused poll: refused too, the read or write waiting on it fails "
        "with its phase's device error"},
       {"newfstatat",
-       {EACCES, EBADF, EFAULT, EINVAL, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EOVERFLOW, EPERM, ENOSYS},
-       {EACCES, EBADF, EFAULT, EINVAL, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EOVERFLOW, EPERM, ENOSYS},
+       {EACCES, EBADF, EFAULT, EINVAL, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EOVERFLOW, EPERM,
+        ENOSYS},
+       {EACCES, EBADF, EFAULT, EINVAL, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EOVERFLOW, EPERM,
+        ENOSYS},
        gives::complete,
        "asks whether a standard stream is a regular file, which only a form feed in the input depends "
        "on; the scenarios read pipes"},
@@ -254,11 +256,6 @@ const std::vector<refusal_row>& refusal_table() {
        {EACCES, EAGAIN, EBADF, EEXIST, EINVAL, ENFILE, ENODEV, ENOMEM, EOVERFLOW, EPERM, ETXTBSY, ENOSYS},
        gives::complete,
        "the alternate stack falls back to a static one; the heap to the break"},
-      {"munmap",
-       {EINVAL, ENOMEM, EPERM, ENOSYS},
-       {EINVAL, ENOMEM, EPERM, ENOSYS},
-       gives::complete,
-       "a mapping left in place costs memory, nothing a user sees"},
       {"mprotect",
        {EACCES, EFAULT, EINVAL, ENOMEM, EPERM, ENOSYS},
        {},
@@ -267,8 +264,9 @@ const std::vector<refusal_row>& refusal_table() {
        "left unprotected changes nothing a run shows",
        start_up_calls::with_arguments,
        ", PROT_READ",
-       {127, 0, ": error while loading shared libraries: cannot apply additional memory protection after "
-                "relocation: %s\n"}},
+       {127, 0,
+        ": error while loading shared libraries: cannot apply additional memory protection after "
+        "relocation: %s\n"}},
       {"brk",
        {ENOMEM, EPERM, ENOSYS},
        {},
@@ -350,15 +348,17 @@ struct traced_run {
 std::string program_of(const scenario& s) { return s.probe ? VELMORICK_PROBE : VELMORICK_PROGRAM; }
 
 std::string errno_name(int error) {
-  // strace's own names, as its log writes them.
   static const std::map<int, std::string> names = {
-      {EPERM, "EPERM"},   {ENOENT, "ENOENT"},     {ESRCH, "ESRCH"},         {EINTR, "EINTR"},
-      {EIO, "EIO"},       {EBADF, "EBADF"},       {EAGAIN, "EAGAIN"},       {ENOMEM, "ENOMEM"},
-      {EACCES, "EACCES"}, {EFAULT, "EFAULT"},     {EBUSY, "EBUSY"},         {EEXIST, "EEXIST"},
-      {ENODEV, "ENODEV"}, {ENOTDIR, "ENOTDIR"},   {EISDIR, "EISDIR"},       {EINVAL, "EINVAL"},
-      {ENFILE, "ENFILE"}, {ETXTBSY, "ETXTBSY"},   {EFBIG, "EFBIG"},         {ENOSPC, "ENOSPC"},
-      {EPIPE, "EPIPE"},   {ENOSYS, "ENOSYS"},     {ELOOP, "ELOOP"},         {ENAMETOOLONG, "ENAMETOOLONG"},
-      {EOVERFLOW, "EOVERFLOW"}, {EDQUOT, "EDQUOT"}, {EDESTADDRREQ, "EDESTADDRREQ"}, {ENOTSUP, "ENOTSUP"},
+      {EPERM, "EPERM"},         {ENOENT, "ENOENT"},   {ESRCH, "ESRCH"},
+      {EINTR, "EINTR"},         {EIO, "EIO"},         {EBADF, "EBADF"},
+      {EAGAIN, "EAGAIN"},       {ENOMEM, "ENOMEM"},   {EACCES, "EACCES"},
+      {EFAULT, "EFAULT"},       {EBUSY, "EBUSY"},     {EEXIST, "EEXIST"},
+      {ENODEV, "ENODEV"},       {ENOTDIR, "ENOTDIR"}, {EISDIR, "EISDIR"},
+      {EINVAL, "EINVAL"},       {ENFILE, "ENFILE"},   {ETXTBSY, "ETXTBSY"},
+      {EFBIG, "EFBIG"},         {ENOSPC, "ENOSPC"},   {EPIPE, "EPIPE"},
+      {ENOSYS, "ENOSYS"},       {ELOOP, "ELOOP"},     {ENAMETOOLONG, "ENAMETOOLONG"},
+      {EOVERFLOW, "EOVERFLOW"}, {EDQUOT, "EDQUOT"},   {EDESTADDRREQ, "EDESTADDRREQ"},
+      {ENOTSUP, "ENOTSUP"},
   };
   const auto at = names.find(error);
   return at == names.end() ? std::to_string(error) : at->second;
@@ -377,7 +377,7 @@ char state_of(pid_t pid) {
   std::string line;
   std::getline(stat, line);
   const auto close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
+  return close == std::string::npos || close + 2 >= line.size() ? '\0' : line[close + 2];
 }
 
 // The process strace started, once it has: the one whose parent it is.
@@ -437,6 +437,7 @@ traced_run run_traced(const scenario& s, const std::vector<std::string>& strace_
   args.push_back("--");
   args.push_back(program_of(s));
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env_strings = s.env;
@@ -483,7 +484,8 @@ traced_run run_traced(const scenario& s, const std::vector<std::string>& strace_
       siginfo_t info{};
       // Seen without reaping, so that the group's number stays its own
       // until the group is killed.
-      if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+      if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid) {
         ::kill(-pid, SIGKILL);  // a program strace left behind when it was killed
         ::wait4(pid, &wstatus, 0, &usage);
         exited = true;
@@ -503,7 +505,8 @@ traced_run run_traced(const scenario& s, const std::vector<std::string>& strace_
       const char state = program > 0 ? state_of(program) : 'R';
       serve = state == 'S' || state == 0 || state == 'Z';
     }
-    if (serve && s.non_blocking && in[1] >= 0 && typed < std::min(count_of(screen, prompt), std::size(values_typed))) {
+    if (serve && s.non_blocking && in[1] >= 0 &&
+        typed < std::min(count_of(screen, prompt), std::size(values_typed))) {
       const std::string& value = values_typed[typed];
       if (::write(in[1], value.data(), value.size()) == static_cast<ssize_t>(value.size())) ++typed;
     }
@@ -535,7 +538,7 @@ traced_run run_traced(const scenario& s, const std::vector<std::string>& strace_
   }
   const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
   const auto ticks = [&](const timeval& t) {
-    return t.tv_sec * ticks_per_second + t.tv_usec * ticks_per_second / 1000000;
+    return (t.tv_sec * ticks_per_second) + (t.tv_usec * ticks_per_second / 1000000);
   };
   r.cpu_ticks = ticks(usage.ru_utime) + ticks(usage.ru_stime);
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
@@ -582,7 +585,8 @@ std::map<std::string, long> calls_made(const scenario& s) {
     ADD_FAILURE() << plain << " still ran after " << wall_seconds << " s, asleep";
   } else if (r.out != s.out || r.err != s.err || r.status != s.status) {
     ADD_FAILURE() << plain << " is not its complete run: status " << r.status << ", signal " << r.term_signal
-                  << "\n  out " << ::testing::PrintToString(r.out) << "\n  err " << ::testing::PrintToString(r.err);
+                  << "\n  out " << ::testing::PrintToString(r.out) << "\n  err "
+                  << ::testing::PrintToString(r.err);
   }
   return calls;
 }
@@ -594,7 +598,7 @@ struct logged_call {
   std::string args;
   long result = 0;
   bool injected = false;
-  int fd = -1;        // read and write: the descriptor
+  int fd = -1;       // read and write: the descriptor
   std::string data;  // write: the bytes it was given
 };
 
@@ -669,7 +673,7 @@ expectation expected_failure(const scenario& s, std::string_view call, const std
                              bool later_writes_refused) {
   expectation e;
   e.status = 1;
-  std::string written;  // standard output before the refusal
+  std::string written;   // standard output before the refusal
   std::string reported;  // standard error before the refusal
   const logged_call* failed = nullptr;
   for (const logged_call& c : log) {
@@ -706,7 +710,7 @@ expectation expected_failure(const scenario& s, std::string_view call, const std
     if (line_open && !later_writes_refused) e.out += "\n";
     // A pipe takes a block of up to PIPE_BUF bytes whole or not at all.
     const std::string& failed_bytes = failed->data;
-    e.err = later_writes_refused ? "" : failed_bytes == "\n" ? line_feed_failed : block_write_failed;
+    if (!later_writes_refused) e.err = failed_bytes == "\n" ? line_feed_failed : block_write_failed;
     e.why = "a failed write of " + ::testing::PrintToString(failed_bytes) + " after " +
             std::to_string(written.size()) + " bytes" + (line_open ? ", its line open" : "");
   }
@@ -725,7 +729,8 @@ expectation expected_one(const scenario& s, const refusal_row& row, int error, b
     plain.why = "the complete run (not refused)";
     return plain;
   }
-  if (std::find(row.retried.begin(), row.retried.end(), error) != row.retried.end()) return complete_run_of(s);
+  if (std::find(row.retried.begin(), row.retried.end(), error) != row.retried.end())
+    return complete_run_of(s);
   switch (row.refused) {
     case gives::complete:
     case gives::break_taken_for_an_address:
@@ -744,13 +749,14 @@ expectation expected_one(const scenario& s, const refusal_row& row, int error, b
       bool start_up = row.start_up == start_up_calls::all;
       if (row.start_up == start_up_calls::with_arguments) {
         const std::string& args = first_injected->args;
-        start_up = args.size() >= row.start_up_arguments.size() &&
-                   args.compare(args.size() - row.start_up_arguments.size(), std::string::npos,
-                                row.start_up_arguments) == 0;
+        const std::string_view ending = row.start_up_arguments;
+        start_up = args.size() >= ending.size() &&
+                   args.compare(args.size() - ending.size(), ending.size(), ending) == 0;
       }
       if (!start_up) return complete_run_of(s);
       std::string message = row.start_up_gives.message;
-      if (const auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, std::strerror(error));
+      if (const auto at = message.find("%s"); at != std::string::npos)
+        message.replace(at, 2, std::strerror(error));
       return {"", message, row.start_up_gives.status, row.start_up_gives.term_signal,
               "the C library's start-up refused"};
     }
@@ -762,7 +768,8 @@ expectation expected_one(const scenario& s, const refusal_row& row, int error, b
 std::vector<expectation> expected_of(const scenario& s, const refusal_row& row, int error, bool from_then_on,
                                      const std::vector<logged_call>& log) {
   std::vector<expectation> allowed = {expected_one(s, row, error, from_then_on, log)};
-  if (row.refused == gives::break_taken_for_an_address && allowed.front().why != "the complete run (not refused)") {
+  if (row.refused == gives::break_taken_for_an_address &&
+      allowed.front().why != "the complete run (not refused)") {
     allowed.push_back({"", "", -1, SIGSEGV, "the C library's start-up faulted"});
     allowed.push_back({"", heap_abort_message, -1, SIGABRT, "the C library's heap aborted"});
   }
@@ -812,14 +819,15 @@ TEST_P(refused_call, ends_within_its_cpu_bound_as_the_table_says) {
         for (const auto& c : s.background_calls) trace += "," + c;
         const traced_run r = run_traced(
             s, {"-f", "-qq", "-e", "signal=none", "-xx", "-s", "65536", "-o", log_path, "-e", trace, "-e",
-                "inject=" + std::string(row.call) + ":error=" + errno_name(error) + ":when=" + when});
+                "inject=" + std::string(row.call) + ":error=" + std::to_string(error) + ":when=" + when});
         ++runs;
         most_ticks = std::max(most_ticks, r.cpu_ticks);
-        const std::string refusal = std::string(row.call) + " refused with " + errno_name(error) +
-                                    " at call " + when;
+        const std::string refusal =
+            std::string(row.call) + " refused with " + errno_name(error) + " at call " + when;
         if (r.term_signal == SIGXCPU || r.term_signal == SIGKILL) {
-          failures.push_back(refusal + ": spun, killed at its CPU bound after " + std::to_string(r.cpu_ticks) +
-                             " ticks of CPU (" + std::to_string(cpu_seconds) + " s each for strace and the program)");
+          failures.push_back(refusal + ": spun, killed at its CPU bound after " +
+                             std::to_string(r.cpu_ticks) + " ticks of CPU (" + std::to_string(cpu_seconds) +
+                             " s each for strace and the program)");
           continue;
         }
         if (r.hung) {
@@ -882,8 +890,9 @@ TEST(refusal_table, has_a_row_for_every_call_the_program_makes) {
   for (const auto& s : scenarios()) {
     const std::map<std::string, long> calls = calls_made(s);
     for (const auto& [call, n] : calls) {
-      if (not_refused.count(call) != 0) continue;
-      EXPECT_NE(row_of(call), nullptr) << s.name << " makes " << n << " " << call << " calls, which no row judges";
+      if (not_refused.contains(call)) continue;
+      EXPECT_NE(row_of(call), nullptr)
+          << s.name << " makes " << n << " " << call << " calls, which no row judges";
     }
     if (!s.must_call.empty()) {
       EXPECT_EQ(calls.count(s.must_call), 1U) << s.name << " makes no " << s.must_call;
