@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -370,17 +371,33 @@ std::size_t count_of(const std::string& text, const std::string& wanted) {
   return seen;
 }
 
-// The state letter of a process (R running, S asleep, t stopped by its
-// tracer), 0 once it is gone.
-char state_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+// Whether the process sleeps in a wait (for a descriptor, or a pause), or
+// has ended. Its state alone would not do: a process may sleep for a
+// moment in the kernel elsewhere.
+bool waits_asleep(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  std::ifstream stat(dir + "/stat");
   std::string line;
-  std::getline(stat, line);
+  if (!std::getline(stat, line)) return false;
   const auto close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? '\0' : line[close + 2];
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  const char state = line[close + 2];
+  if (state == 'Z' || state == 'X') return true;
+  if (state != 'S') return false;
+  std::ifstream syscall(dir + "/syscall");
+  long number = -1;
+  if (!(syscall >> number)) return false;
+  std::vector<long> waits = {SYS_ppoll, SYS_clock_nanosleep, SYS_nanosleep, SYS_pselect6};
+#ifdef SYS_poll
+  waits.push_back(SYS_poll);
+#endif
+  const bool w = std::find(waits.begin(), waits.end(), number) != waits.end();
+  return w;
 }
 
-// The process strace started, once it has: the one whose parent it is.
+// The program strace started, once it has: the child of strace that has
+// left strace's name behind in its exec (strace also starts short-lived
+// children of its own, to try the kernel's ptrace).
 pid_t child_of(pid_t parent) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
@@ -394,7 +411,10 @@ pid_t child_of(pid_t parent) {
     std::istringstream rest(line.substr(close + 1));
     char state = 0;
     long ppid = 0;
-    if (rest >> state >> ppid && ppid == parent) return static_cast<pid_t>(std::stol(name));
+    const auto open = line.find('(');
+    if (rest >> state >> ppid && ppid == parent && line.compare(open + 1, close - open - 1, "strace") != 0) {
+      return static_cast<pid_t>(std::stol(name));
+    }
   }
   return -1;
 }
@@ -502,8 +522,7 @@ traced_run run_traced(const scenario& s, const std::vector<std::string>& strace_
     bool serve = true;
     if (served && !exited) {
       if (program < 0) program = child_of(pid);
-      const char state = program > 0 ? state_of(program) : 'R';
-      serve = state == 'S' || state == 0 || state == 'Z';
+      serve = program > 0 && waits_asleep(program);
     }
     if (serve && s.non_blocking && in[1] >= 0 &&
         typed < std::min(count_of(screen, prompt), std::size(values_typed))) {
@@ -895,7 +914,9 @@ TEST(refusal_table, has_a_row_for_every_call_the_program_makes) {
           << s.name << " makes " << n << " " << call << " calls, which no row judges";
     }
     if (!s.must_call.empty()) {
-      EXPECT_EQ(calls.count(s.must_call), 1U) << s.name << " makes no " << s.must_call;
+      std::string made;
+      for (const auto& [call, n] : calls) made += " " + call + ":" + std::to_string(n);
+      EXPECT_EQ(calls.count(s.must_call), 1U) << s.name << " makes no " << s.must_call << ", only" << made;
     }
   }
 }
