@@ -59,3 +59,41 @@ function(velmorick_machine processor pointer_size out_var)
     set(${ARGV4} ${arch} PARENT_SCOPE)
   endif()
 endfunction()
+
+# Sets out_var to a machine's program files, relative to src_dir: the hooks
+# most machines share (platform/linux/machine_defaults.cpp), the machine's
+# own platform/linux/machine_<machine>.cpp and machine_<part>.cpp for each
+# of the row's machine_parts ("-" for none). The configuration stops when
+# one is missing, or when a file other than the machine's own defines
+# this_machine, the one place its hooks are named: the link would fail
+# later, on a symbol defined twice.
+function(velmorick_machine_sources src_dir machine parts out_var)
+  set(own platform/linux/machine_${machine}.cpp)
+  if(NOT EXISTS ${src_dir}/${own})
+    message(FATAL_ERROR "the machine ${machine} (cmake/architectures.tsv) has no file src/${own}, "
+      "which names its hooks")
+  endif()
+  set(others platform/linux/machine_defaults.cpp)
+  string(REPLACE "|" ";" parts "${parts}")
+  list(REMOVE_ITEM parts "-")
+  foreach(part IN LISTS parts)
+    set(file platform/linux/machine_${part}.cpp)
+    if(NOT EXISTS ${src_dir}/${file})
+      message(FATAL_ERROR "the machine ${machine} has the part ${part} in cmake/architectures.tsv, "
+        "and src/${file} is missing")
+    endif()
+    list(APPEND others ${file})
+  endforeach()
+  foreach(file IN LISTS others)
+    file(STRINGS ${src_dir}/${file} defines REGEX "machine_hooks[ \t]+this_machine[ \t]*[{(=]")
+    if(defines)
+      message(FATAL_ERROR "src/${file} defines this_machine, and so does src/${own}: "
+        "the hooks of the machine ${machine} are named once, in src/${own}")
+    endif()
+  endforeach()
+  set(files ${own} ${others})
+  # An edit of one of them runs the check again.
+  list(TRANSFORM files PREPEND ${src_dir}/ OUTPUT_VARIABLE paths)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${paths})
+  set(${out_var} ${files} PARENT_SCOPE)
+endfunction()

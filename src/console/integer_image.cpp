@@ -38,7 +38,8 @@ constexpr std::size_t scratch_size = 40;
 // "-2147483648": no decimal image is longer.
 constexpr std::size_t longest_decimal_image = 11;
 
-// Blanks before this many characters are laid in one go.
+// A field of at most this many characters is blanked whole: a fill of a
+// fixed size, which the compiler lays in a store or two.
 constexpr std::size_t short_field = 16;
 
 // The decimal image at the right end of a field that holds it whatever
@@ -55,8 +56,11 @@ void set_image_in_field(std::int32_t value, std::size_t field, image_buffer& ima
 }
 
 // The decimal image right-aligned in a narrower field, or bare for width 0.
-// Out of line, like the based image: the dialogue's fields are the ones
-// above.
+// Out of line, like the based image: clang inlines both into the put of
+// every field of the dialogue (the ones above) otherwise, some 500
+// instructions a complete run, which brings the benchmark's rows "complete
+// run, instructions, built by clang-14, against the floor" and its clang-19
+// row within 1% of their target.
 [[gnu::noinline]] void set_image_width_integer(std::int32_t value, int width, image_buffer& image) {
   char scratch[scratch_size];
   char* const end = scratch + scratch_size;

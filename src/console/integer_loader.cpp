@@ -26,6 +26,15 @@ bool eight_decimal_digits(const unsigned char* p) {
   return ((word & high_nibbles) | below_ten) == 0x3333333333333333;
 }
 
+// Passes over the decimal digits from n eight at a time, as far as whole
+// words of them go. For the benchmark's row "a byte of one field of 1 MiB
+// '0'" (at most a getc loop's instructions a byte): the byte loop alone
+// takes 7 instructions a byte, the getc loop 6.
+std::size_t pass_eight_digit_words(std::span<const unsigned char> bytes, std::size_t n) {
+  while (bytes.size() - n >= 8 && eight_decimal_digits(&bytes[n])) n += 8;
+  return n;
+}
+
 enum class digits { decimal, extended };
 
 // The characters a digit step takes: digits, and an underscore right after
@@ -44,22 +53,17 @@ class digit_run {
   }
 
   // How many bytes from the first continue the run, as calls of continues
-  // would tell. Every eighth byte, the rest of a long run of decimal digits
-  // is passed over a word at a time.
+  // would tell.
   std::size_t length(std::span<const unsigned char> bytes) {
     std::size_t n = 0;
-    while (n < bytes.size() && continues(bytes[n])) {
+    for (;;) {
+      const std::size_t digits_from = n;
+      if constexpr (kind == digits::decimal) n = pass_eight_digit_words(bytes, n);
+      while (n < bytes.size() && is_field_digit(bytes[n])) ++n;
+      if (n > digits_from) after_digit_ = true;
+      if (n == bytes.size() || !continues(bytes[n])) return n;
       ++n;
-      if constexpr (kind == digits::decimal) {
-        if (n % 8 == 0) {
-          while (bytes.size() - n >= 8 && eight_decimal_digits(&bytes[n])) {
-            n += 8;
-            after_digit_ = true;
-          }
-        }
-      }
     }
-    return n;
   }
 
  private:
@@ -81,10 +85,8 @@ void store(text_stream* file, std::span<const unsigned char> run, field_buffer& 
 }
 
 // Stores the next character if it is one of the accepted ones, else gives
-// it back. Inline: every value takes three to six of these steps, most of
-// them a compare.
-[[gnu::always_inline]] inline bool load(text_stream* file, field_buffer& field, char accepted1,
-                                        char accepted2) {
+// it back.
+bool load(text_stream* file, field_buffer& field, char accepted1, char accepted2) {
   const int c = getc(file, read_phase::loading);
   if (c != static_cast<unsigned char>(accepted1) && c != static_cast<unsigned char>(accepted2)) {
     ungetc(c, file);

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "failure/raise.h"
+#include "failure/messages.h"
 
 namespace velmorick {
 
@@ -11,8 +11,6 @@ namespace {
 using magnitude_t = std::uint64_t;  // holds every 32-bit magnitude times a base
 constexpr magnitude_t magnitude_limit = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t exponent_limit = 214748363;
-
-[[noreturn]] void fail(const char* why) { raise_exception(&constraint_error, why); }
 
 int digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -48,17 +46,17 @@ void accumulate(scan& s, magnitude_t& magnitude, unsigned base, int digit) {
 // After an underscore at s.ptr there must be a digit of the given kind.
 void scan_underscore(scan& s, bool (*is_field_digit)(char)) {
   ++s.ptr;
-  if (s.at_end() || !is_field_digit(s.here())) fail("underscore not followed by a digit");
+  if (s.at_end() || !is_field_digit(s.here())) raise_exception(message::underscore_without_digit);
 }
 
 bool scan_sign(scan& s) {
   const char c = s.here();
   const bool negative = c == '-';
   if (c == '-' || c == '+') {
-    if (s.is_last(s.ptr)) fail("sign alone");
+    if (s.is_last(s.ptr)) raise_exception(message::sign_alone);
     ++s.ptr;
   }
-  if (!is_digit(s.here())) fail("no digit");
+  if (!is_digit(s.here())) raise_exception(message::no_digit);
   return negative;
 }
 
@@ -87,7 +85,7 @@ bool scan_based_part(scan& s, unsigned base, magnitude_t& magnitude) {
     } else {
       accumulate(s, based, base, digit);
     }
-    if (s.is_last(at)) fail("based part without its closing mark");
+    if (s.is_last(at)) raise_exception(message::based_part_unclosed);
     const char next = s.text[++at];
     if (next == mark) {
       s.ptr = at + 1;
@@ -95,7 +93,8 @@ bool scan_based_part(scan& s, unsigned base, magnitude_t& magnitude) {
       return true;
     }
     if (next == '_') {
-      if (s.is_last(at) || !is_based_digit(s.text[at + 1])) fail("underscore not followed by a digit");
+      if (s.is_last(at) || !is_based_digit(s.text[at + 1]))
+        raise_exception(message::underscore_without_digit);
       ++at;
     } else if (!is_based_digit(next)) {
       return false;
@@ -140,7 +139,7 @@ std::uint32_t scan_exponent(scan& s) {
 magnitude_t scale(magnitude_t magnitude, unsigned base, std::uint32_t exponent) {
   if (magnitude == 0) return 0;
   for (std::uint32_t i = 0; i < exponent; ++i) {
-    if (magnitude > magnitude_limit / base) fail("value too large");
+    if (magnitude > magnitude_limit / base) raise_exception(message::value_too_large);
     magnitude *= base;
   }
   return magnitude;
@@ -153,20 +152,20 @@ std::int32_t in_range(magnitude_t magnitude, bool negative) {
     return negative ? -value : value;
   }
   if (negative && magnitude == max_positive + 1) return std::numeric_limits<std::int32_t>::min();
-  fail("value out of range");
+  raise_exception(message::value_out_of_range);
 }
 
 }  // namespace
 
 std::int32_t scan_integer(const char* text, std::size_t& ptr, std::size_t last) {
   scan s{text, last, ptr};
-  if (s.at_end()) fail("empty field");
+  if (s.at_end()) raise_exception(message::empty_field);
   const bool negative = scan_sign(s);
   magnitude_t magnitude = scan_raw_unsigned(s);
   const unsigned base = scan_base(s, magnitude);
   const std::uint32_t exponent = scan_exponent(s);
   magnitude = scale(magnitude, base, exponent);
-  if (s.overflow) fail("value too large");
+  if (s.overflow) raise_exception(message::value_too_large);
   const std::int32_t value = in_range(magnitude, negative);
   ptr = s.ptr;
   return value;

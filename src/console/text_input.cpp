@@ -1,11 +1,9 @@
 #include "console/text_input.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <span>
 
-#include "failure/raise.h"
+#include "failure/messages.h"
 
 namespace velmorick {
 
@@ -42,20 +40,14 @@ bool count_skipped(text_stream* file, position& at, int c) {
   return true;
 }
 
-// True when all eight bytes from p are line feeds.
-bool eight_line_feeds(const unsigned char* p) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  return word == 0x0A0A0A0A0A0A0A0A;
-}
-
 }  // namespace
 
 void raise_read_failure(read_phase phase) {
-  raise_exception(&device_error, phase == read_phase::skipping ? "a-textio:778" : "a-tigeau:101");
+  raise_exception(phase == read_phase::skipping ? message::read_failed_skipping
+                                                : message::read_failed_loading);
 }
 
-void raise_unread_refused() { raise_exception(&device_error, "a-tigeau:471"); }
+void raise_unread_refused() { raise_exception(message::unread_refused); }
 
 void load_skip(text_stream* file) {
   platform_stream& in = *file->handle;
@@ -63,17 +55,16 @@ void load_skip(text_stream* file) {
   for (;;) {
     const std::span<const unsigned char> ready = in.ready();
     std::size_t n = 0;
-    while (n < ready.size()) {
-      if (ready.size() - n >= 8 && eight_line_feeds(&ready[n])) {
-        // Empty lines, eight at a time.
-        n += 8;
-        at.line += 8;
+    for (;;) {
+      // Empty lines, a run at a time.
+      const std::size_t line_feeds_from = n;
+      while (n < ready.size() && ready[n] == '\n') ++n;
+      if (n > line_feeds_from) {
+        at.line += static_cast<count>(n - line_feeds_from);
         at.col = 1;
-      } else if (count_skipped(file, at, ready[n])) {
-        ++n;
-      } else {
-        break;
       }
+      if (n == ready.size() || !count_skipped(file, at, ready[n])) break;
+      ++n;
     }
     in.take(n);
     // The first byte that is not skipped stays where it stands, as if read
@@ -88,7 +79,7 @@ void load_skip(text_stream* file) {
     if (!count_skipped(file, at, c)) {
       at.store(file);
       if (c == platform_stream::read_failed) raise_read_failure(read_phase::skipping);
-      if (c == end_of_input) raise_exception(&end_error, "a-textio:409");
+      if (c == end_of_input) raise_exception(message::input_ended);
       ungetc(c, file);
       return;
     }

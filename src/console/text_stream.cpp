@@ -4,7 +4,7 @@
 
 #include "console/fault_path_state.h"
 #include "console/text_output.h"
-#include "failure/raise.h"
+#include "failure/messages.h"
 
 namespace velmorick {
 
@@ -62,7 +62,7 @@ void unchain_file(text_stream* file) {
 }
 
 void require_stream(const text_stream* file) {
-  if (file == nullptr) raise_exception(&status_error, "s-fileio:163");
+  if (file == nullptr) raise_exception(message::file_not_open_to_close);
 }
 
 void clear_selection(const text_stream* file) {
@@ -81,7 +81,7 @@ void clear_selection(const text_stream* file) {
 void end_open_line(fault_path_state::output_line& line) {
   if (observe(line.open) == 0) return;
   if (!line.channel.load(std::memory_order_relaxed)->write_direct("\n", 1)) {
-    raise_exception(&device_error, "a-textio:1194");
+    raise_exception(message::character_write_failed);
   }
   line.open.store(0, std::memory_order_relaxed);
 }

@@ -2,7 +2,7 @@
 #include <new>
 
 #include "dialogue/cell.h"
-#include "failure/raise.h"
+#include "failure/messages.h"
 
 namespace velmorick {
 
@@ -10,7 +10,7 @@ namespace velmorick {
 // the same call.
 cell* new_cell(std::int32_t value) {
   void* memory = std::malloc(sizeof(cell));
-  if (memory == nullptr) raise_exception(&storage_error, "heap exhausted");
+  if (memory == nullptr) raise_exception(message::heap_exhausted);
   return new (memory) cell{value};
 }
 

@@ -218,6 +218,10 @@ const fact_check fact_checks[] = {
        return bare_path_problems(page, text, the_sources());
      }},
     {"architectures", page_set::markdown, architecture_problems},
+    {"readme_length", page_set::markdown,
+     [](const std::string& page, const std::string& text, const tree&) {
+       return page == "README.md" ? readme_length_problems(text) : problems{};
+     }},
     {"toolchains", page_set::markdown,
      [](const std::string& page, const std::string& text, const tree& t) {
        return page == "doc/building.md" ? toolchain_problems(text, t) : problems{};
@@ -314,9 +318,9 @@ const doctored_fact doctored_facts[] = {
     {"version_in_a_file_name", "versions", "README.md", "`velmorick-1.0.0-win64.zip`",
      "`velmorick-1.0.1-win64.zip`"},
     {"signal_renamed", "signals", "doc/failure.md", "SIGILL, SIGTRAP)", "SIGILL, SIGTRAPS)"},
-    {"signal_renamed_beside_its_status", "signals", "doc/using.md", "(SIGINT,", "(SIGTERM,"},
-    {"signal_renamed_in_the_manual_page", "signals", "doc/velmorick.1", "(SIGINT, SIGHUP)",
-     "(SIGQUIT, SIGHUP)"},
+    {"signal_renamed_beside_its_status", "signals", "doc/using.md", "by SIGINT,", "by SIGTERM,"},
+    {"signal_renamed_in_the_manual_page", "signals", "doc/velmorick.1", "program by SIGINT,",
+     "program by SIGQUIT,"},
     {"status_of_a_death_changed", "signals", "doc/failure.md", "(status 139, 135,", "(status 139, 137,"},
     {"limit_changed_to_a_number_of_the_sources", "limits", "doc/using.md", "at most 255 characters",
      "at most 200 characters"},
@@ -364,6 +368,19 @@ const doctored_fact doctored_facts[] = {
      "armel, armhf, mips64el and mipsel,"},
     {"readme_rpm_sentence_dropped", "architectures", "README.md", "which no RPM distribution ships",
      "which have none"},
+    {"readme_too_long", "readme_length", "README.md", "## More\n",
+     "## More\n\nA paragraph of words that the README, at its length, has no room for: one two three "
+     "four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen "
+     "eighteen nineteen twenty.\n\n"},
+    {"install_list_row_changed", "architectures", "doc/install.md", "| `armel` | `armv5te` | none |",
+     "| `armel` | `armv5te` | `armv5tel` |"},
+    {"install_list_row_dropped", "architectures", "doc/install.md", "| `riscv64` | `riscv64` | `riscv64` |\n",
+     ""},
+    {"install_list_rows_swapped", "architectures", "doc/install.md",
+     "| `armel` | `armv5te` | none |\n| `armhf` | `armv7` | `armv7hl` |",
+     "| `armhf` | `armv7` | `armv7hl` |\n| `armel` | `armv5te` | none |"},
+    {"install_list_unmarked", "architectures", "doc/install.md", "<!-- end of the architectures -->",
+     "<!-- the end -->"},
 };
 
 void PrintTo(const doctored_fact& d, std::ostream* os) { *os << d.name; }

@@ -30,8 +30,8 @@ const std::set<std::string> named_constants = {
     "2147483647",                  // the largest 32-bit value
     "1000",       "2000", "4080",  // the values of the integer examples 1_000, 2E3, 16#FF#E1
     "122",                         // the introduction's length
-    "129",        "130",  "132",  "133", "135", "136",  // 128 + a signal's number: a death by that signal
-    "139",
+    "129",        "130",  "131",  "132", "133", "134",  // 128 + a signal's number: a death by that signal
+    "135",        "136",  "139",
     "900",   // an example of FUZZ_SECONDS
     "1970",  // the year of the epoch that SOURCE_DATE_EPOCH counts from
 };
@@ -311,10 +311,10 @@ tree read_tree(const std::string& root, const std::set<std::string>& check_names
   // The one table of architectures and the one of toolchains, through their readers.
   t.toolchains = words_of(ask_table(root, "toolchains", {"names"}));
   t.release_toolchains = words_of(ask_table(root, "toolchains", {"names", "release"}));
-  for (const auto& line : lines_of(ask_table(root, "architectures", {"column", "arch", "rpm"}))) {
+  for (const auto& line : lines_of(ask_table(root, "architectures", {"column", "arch", "rpm", "archive"}))) {
     std::istringstream in(line);
     std::string arch;
-    if (!(in >> arch >> t.rpm_of[arch])) continue;
+    if (!(in >> arch >> t.rpm_of[arch] >> t.archive_of[arch])) continue;
     t.architectures.push_back(arch);
   }
   return t;
@@ -496,6 +496,10 @@ const std::regex readme_rpm_sentence(
 const std::regex fault_table_block(
     R"(<!-- the fault table: [^\n]*-->[\s\S]*?<!-- end of the fault table -->)");
 
+// The list of doc/install.md, between its two marks.
+const std::regex architecture_list_block(
+    R"(<!-- the architectures: [^\n]*-->\n([\s\S]*?)<!-- end of the architectures -->)");
+
 // The table's architectures that the text names, each once, in the
 // text's order.
 std::vector<std::string> architectures_in(const std::string& text, const std::regex& name) {
@@ -518,6 +522,7 @@ problems copied_list_problems(const std::string& page, std::string text, const t
   const std::regex run("(^|[^A-Za-z0-9_-])" + word + R"((?:(?:\s*,\s*(?:(?:and|or)\s+)?|\s+(?:and|or)\s+))" +
                        "`?(?:" + alternatives + ")`?(?![A-Za-z0-9_-])){2,}");
   text = std::regex_replace(text, fault_table_block, "");
+  if (page == "doc/install.md") text = std::regex_replace(text, architecture_list_block, "");
   if (page == "README.md") text = std::regex_replace(text, readme_rpm_sentence, "");
   problems found;
   const auto copied = [&](const std::vector<std::string>& names) {
@@ -582,6 +587,26 @@ problems readme_rpm_problems(const std::string& readme, const tree& t) {
           "; cmake/architectures.tsv has" + (want.empty() ? " none" : want)};
 }
 
+// doc/install.md's list: a row per architecture, in the table's order, of
+// its arch, archive and rpm fields ("none" for "-"). What it must be is
+// written from the table, so that a changed row is mended by pasting it.
+problems architecture_list_problems(const std::string& page, const std::string& text, const tree& t) {
+  std::string want = "| Debian | Archive | RPM |\n|---|---|---|\n";
+  for (const auto& a : t.architectures) {
+    const auto rpm = t.rpm_of.at(a);
+    want +=
+        "| `" + a + "` | `" + t.archive_of.at(a) + "` | " + (rpm == "-" ? "none" : "`" + rpm + "`") + " |\n";
+  }
+  std::smatch m;
+  if (!std::regex_search(text, m, architecture_list_block))
+    return {page +
+            ": no list of the architectures between <!-- the architectures: … --> and "
+            "<!-- end of the architectures -->; it must be\n" +
+            want};
+  if (m[1] == want) return {};
+  return {page + ": the list of the architectures is not cmake/architectures.tsv's; it must be\n" + want};
+}
+
 }  // namespace
 
 problems architecture_problems(const std::string& page, const std::string& text, const tree& t) {
@@ -590,7 +615,24 @@ problems architecture_problems(const std::string& page, const std::string& text,
     const auto rpm = readme_rpm_problems(text, t);
     found.insert(found.end(), rpm.begin(), rpm.end());
   }
+  if (page == "doc/install.md") {
+    const auto list = architecture_list_problems(page, text, t);
+    found.insert(found.end(), list.begin(), list.end());
+  }
   return found;
+}
+
+problems readme_length_problems(const std::string& readme) {
+  constexpr std::size_t most = 600;
+  std::size_t words = 0;
+  for (const auto& line : lines_of(split(readme).prose)) {
+    if (starts_with(line, "<!--")) continue;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) ++words;
+  }
+  if (words <= most) return {};
+  return {"README.md: " + std::to_string(words) + " words outside its blocks, more than " +
+          std::to_string(most)};
 }
 
 problems toolchain_problems(const std::string& building, const tree& t) {

@@ -25,9 +25,10 @@ struct tree {
   std::set<std::string> constants;            // the program's own numbers (its sources, CMakeLists.txt)
   std::vector<std::string> architectures;     // cmake/architectures.tsv's, in its order
   std::map<std::string, std::string> rpm_of;  // by architecture: the table's rpm field
-  std::vector<std::string> check_order;       // what `make check` runs, in the Makefile's order
-  std::set<std::string> toolchains;           // cmake/toolchains.tsv's
-  std::set<std::string> release_toolchains;   // those a release is built with
+  std::map<std::string, std::string> archive_of;  // by architecture: the table's archive field
+  std::vector<std::string> check_order;           // what `make check` runs, in the Makefile's order
+  std::set<std::string> toolchains;               // cmake/toolchains.tsv's
+  std::set<std::string> release_toolchains;       // those a release is built with
 };
 
 tree read_tree(const std::string& root, const std::set<std::string>& check_names);
@@ -68,9 +69,15 @@ std::vector<std::string> figures_in(const std::string& text);
 // No page copies cmake/architectures.tsv: none names three or more of its
 // architectures together, in a run of names joined by commas, "and" or
 // "or", or in a column of a table; but for the fault table of
-// doc/failure.md, which its kernel legs check, and the README's sentence
-// on the RPMs, which names exactly the architectures without one.
+// doc/failure.md, which its kernel legs check, the README's sentence on
+// the RPMs, which names exactly the architectures without one, and the
+// list of doc/install.md, which holds every row's arch, archive and rpm
+// fields, in the table's order.
 problems architecture_problems(const std::string& page, const std::string& text, const tree& t);
+
+// The README is short: at most 600 words outside its fenced blocks and the
+// lines of the pages' marks (<!-- … -->), code spans counted as words.
+problems readme_length_problems(const std::string& readme);
 
 // doc/building.md's section "The toolchains" names, in backticks, of the
 // toolchains of cmake/toolchains.tsv exactly those a release is built with.

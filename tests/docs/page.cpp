@@ -185,7 +185,7 @@ std::string unescape(std::string_view roff) {
       text += '\\';
     } else if (next == '~') {
       text += ' ';
-    } else if (next == '&') {
+    } else if (next == '&' || next == '%') {  // nothing shown: a zero-width mark, no hyphenation
     } else if (next == '(' && roff.substr(i + 1, 2) == "aq") {
       text += '\'';
       i += 2;

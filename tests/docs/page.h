@@ -46,7 +46,7 @@ std::vector<named_report> reports_in(std::string_view cell);
 // The lines of a manual page from `.SH name` up to the next `.SH`.
 std::vector<std::string> man_section(std::string_view page, std::string_view name);
 
-// The text as the manual page shows it: its escapes (\-, \(aq, \e, \~, \&)
+// The text as the manual page shows it: its escapes (\-, \(aq, \e, \~, \&, \%)
 // made the characters they stand for.
 std::string unescape(std::string_view roff);
 

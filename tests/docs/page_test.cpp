@@ -49,6 +49,7 @@ TEST(table_rows, leave_out_the_header_and_keep_bars_in_code) {
 
 TEST(unescape, gives_the_characters_shown) {
   EXPECT_EQ(unescape("\\(aq5\\en\\-2\\(aq list.\\~\\&"), "'5\\n-2' list. ");
+  EXPECT_EQ(unescape("\\%velmorick\\-1.0.0"), "velmorick-1.0.0");
   EXPECT_THROW(unescape("\\fB"), std::runtime_error);
 }
 

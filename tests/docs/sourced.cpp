@@ -197,7 +197,7 @@ sources read_sources(const std::string& root) {
 
   // Lengths in characters.
   fact("the longest field", field, defined(field, R"(max_field_width = (\d+);)"),
-       {"N-character field(?!s)", "field is at most N characters", "longer than N characters"});
+       {"N-character field(?!s)", "(?:field|number) is at most N characters", "longer than N characters"});
   fact("the longest message", message, defined(message, R"(max_message_length = (\d+);)"),
        {"message is at most N characters", "messages? of at most N characters"});
   fact("a list's field", output, width, {"N-character fields", "fields? of N characters"});

@@ -30,7 +30,8 @@ renders_cleanly() {  # manual page, plain or gzipped: no warning from groff or m
   [ ! -s "$tmp/groff.err" ] || { cat "$tmp/groff.err"; return 1; }
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$tmp/man.txt" 2>"$tmp/man.err" || return 1
   [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err"; return 1; }
-  for section in NAME SYNOPSIS DESCRIPTION "INTEGER SYNTAX" "STANDARD OUTPUT" DIAGNOSTICS "EXIT STATUS" EXAMPLES; do
+  for section in NAME SYNOPSIS DESCRIPTION "INTEGER SYNTAX" "STANDARD OUTPUT" DIAGNOSTICS "EXIT STATUS" EXAMPLES BUGS \
+    "SEE ALSO"; do
     grep -q "^$section\$" "$tmp/man.txt" || { echo "no section $section"; return 1; }
   done
 }

@@ -11,11 +11,15 @@
 # copy: lintian says nothing of its source package, any other key is
 # refused before anything is signed, and a place that gives another key
 # fails. As a user with an empty gpg home and rpm database, the copy's
-# README blocks of verify commands (read from it, run as they are, as root,
-# so without their sudo) pass in the signed folder; they fail once a byte
-# of SHA256SUMS, of the notes or of the RPM changes, and on a release whose
-# key and notes are both another key's. With no key named, only SHA256SUMS
-# is written and one line says so.
+# README blocks of verify commands (read from it, pasted whole into bash
+# and into dash, neither stopping at a failed command, as root, so without
+# their sudo) say each file OK in the signed folder, and again when pasted
+# twice; they say no file OK, and say why, with the fingerprint unset (the
+# README as it comes) or another key's, without the signature, once a byte
+# of SHA256SUMS changes, and on a release whose key and notes are both
+# another key's; the notes changed, they say those FAILED; an RPM changed,
+# rpm -K does not say its signatures OK. With no key named, only
+# SHA256SUMS is written and one line says so.
 #   tests/release/check_signing.sh
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
@@ -172,28 +176,78 @@ blocks_of() {  # README, prefix
 blocks_of "$tree/README.md" "$tmp/block-"
 blocks_of "$root/README.md" "$tmp/as-it-is-"
 check "the README has the two blocks, for the sums and for an RPM, and the named tree's differ in fingerprint= alone" \
-  sh -c "grep -q '^gpgv ' '$tmp/block-1' && grep -q '^rpm -K ' '$tmp/block-2' &&
+  sh -c "grep -q '^ *gpgv ' '$tmp/block-1' && grep -q '^rpm -K ' '$tmp/block-2' &&
     diff '$tmp/as-it-is-1' '$tmp/block-1' | grep '^[<>]' | sort | tr '\n' ' ' | grep -qx '< fingerprint=[^ ]* > fingerprint=$fingerprint '"
 # As a user, in a download of their own (a copy of the folder, so that what
 # the commands write stays out of it): an empty gpg home, an rpm database
 # of their own (the check runs as root: rpm --import would write into the
-# machine's), each command run as the README gives it, sudo aside.
-user_runs() {  # folder, the blocks to run
-  local home folder="$1" status
-  shift
+# machine's), the blocks pasted whole, sudo aside, into a shell that stops
+# at no failed command (each shell reads them from its input, as from a
+# paste at its prompt, without -e): bash and dash, each in a fresh copy.
+# What the user sees is what the blocks print, so each verdict is read from
+# it; the output of the last run is in $tmp/user.out.
+user_runs() {  # folder, shell, the blocks to run
+  local home folder="$1" shell="$2"
+  shift 2
   home="$(mktemp -d "$tmp/user.XXXXXX")"
   mkdir -m 0700 "$home/gnupg" "$home/rpmdb"
   printf '%%_dbpath %s\n' "$home/rpmdb" >"$home/.rpmmacros"
   cp -a "$folder" "$home/download"
-  (cd "$home/download" && HOME="$home" GNUPGHOME="$home/gnupg" bash -e -o pipefail -c \
-    "$(cat "$@" | sed 's/^sudo //')") >"$home/out" 2>&1
-  status=$?
-  cat "$home/out"
-  [ "$status" -eq 0 ] && { [ "$*" = "$tmp/block-1" ] || grep -q "$rpm_name: digests signatures OK" "$home/out"; }
+  cat "$@" | sed 's/^sudo //' >"$home/pasted"
+  (cd "$home/download" && HOME="$home" GNUPGHOME="$home/gnupg" $shell <"$home/pasted") >"$tmp/user.out" 2>&1
+  cat "$tmp/user.out"
 }
-check "the README's commands verify the list, the files and the RPM" user_runs "$release" "$tmp/block-1" "$tmp/block-2"
-unset_fingerprint_refuses() { ! user_runs "$release" "$tmp/as-it-is-1"; }
-check "the README's commands as they are, with fingerprint= unset, verify no list" unset_fingerprint_refuses
+shells=("bash --norc --noprofile" dash)
+# Every file of the list said OK, as many times as the list was checked,
+# and nothing said to have failed.
+verified() {  # folder, times, the blocks
+  local folder="$1" times="$2" shell file
+  shift 2
+  for shell in "${shells[@]}"; do
+    user_runs "$folder" "$shell" "$@" || return 1
+    for file in release-notes.txt "$rpm_name" "velmorick-$version.tar.gz"; do
+      [ "$(grep -c -x -F "$file: OK" "$tmp/user.out")" -eq "$times" ] || {
+        echo "$shell: $file is not said OK $times times"
+        return 1
+      }
+    done
+    ! grep -q -e '^FAILED' -e '^NOT CHECKED' "$tmp/user.out" || return 1
+  done
+}
+# No file said OK, and the line that says why, first word first.
+refused() {  # folder, the first word of the line that says why, the blocks
+  local folder="$1" says="$2" shell
+  shift 2
+  for shell in "${shells[@]}"; do
+    user_runs "$folder" "$shell" "$@" >/dev/null
+    if grep -q ': OK$' "$tmp/user.out" || ! grep -q "^$says: " "$tmp/user.out"; then
+      echo "$shell, pasting $*:"
+      cat "$tmp/user.out"
+      return 1
+    fi
+  done
+}
+check "the README's commands, pasted whole, verify the list and the files" verified "$release" 1 "$tmp/block-1"
+check "the README's commands, pasted twice in a row in the same folder, verify twice" \
+  verified "$release" 2 "$tmp/block-1" "$tmp/block-1"
+rpm_verified() {
+  local shell
+  for shell in "${shells[@]}"; do
+    user_runs "$release" "$shell" "$tmp/block-1" "$tmp/block-2" &&
+      grep -q -x "$rpm_name: digests signatures OK" "$tmp/user.out" || return 1
+  done
+}
+check "the README's commands for an RPM say its signature is good" rpm_verified
+check "the README's commands as they are, with fingerprint= unset, check no file and say so" \
+  refused "$release" "NOT CHECKED" "$tmp/as-it-is-1"
+sed "s/^fingerprint=.*/fingerprint=$other/" "$tmp/block-1" >"$tmp/wrong-1"
+check "the README's commands with another key's fingerprint check no file and say so" \
+  refused "$release" FAILED "$tmp/wrong-1"
+without_signature() {
+  rm -rf "$tmp/unsigned" && cp -a "$release" "$tmp/unsigned" && rm "$tmp/unsigned/SHA256SUMS.asc" &&
+    refused "$tmp/unsigned" FAILED "$tmp/block-1"
+}
+check "the README's commands on a release without SHA256SUMS.asc check no file and say so" without_signature
 
 doctored() {  # file of the release to change a byte of, at: a copy of the folder
   rm -rf "$tmp/doctored" && cp -a "$release" "$tmp/doctored" &&
@@ -205,10 +259,10 @@ fails_on_changed_sums() {
   size="$(stat -c %s "$release/SHA256SUMS")"
   for at in 0 $((size / 2)) $((size - 2)); do
     doctored SHA256SUMS "$at" || return 1
-    if user_runs "$tmp/doctored" "$tmp/block-1" >/dev/null; then
-      echo "a list changed at byte $at verifies"
+    refused "$tmp/doctored" FAILED "$tmp/block-1" || {
+      echo "a list changed at byte $at is not refused"
       return 1
-    fi
+    }
   done
 }
 check "a list with a changed byte fails the README's commands" fails_on_changed_sums
@@ -217,7 +271,8 @@ fails_on_changed_rpm() {  # a byte of the signature's header, two of the payload
   size="$(stat -c %s "$release/$rpm_name")"
   for at in 100 $((size - 100)) $((size - 40)); do
     doctored "$rpm_name" "$at" || return 1
-    if user_runs "$tmp/doctored" "$tmp/block-2" >/dev/null; then
+    user_runs "$tmp/doctored" bash "$tmp/block-2" >/dev/null
+    if grep -q 'digests signatures OK' "$tmp/user.out"; then
       echo "an RPM changed at byte $at verifies"
       return 1
     fi
@@ -226,10 +281,14 @@ fails_on_changed_rpm() {  # a byte of the signature's header, two of the payload
 check "an RPM with a changed byte fails the README's rpm -K" fails_on_changed_rpm
 # The notes are in the signed list: a fingerprint changed in them fails.
 fails_on_changed_notes() {
+  local shell
   doctored release-notes.txt "$(grep -b -o "$fingerprint" "$release/release-notes.txt" | cut -d: -f1)" || return 1
-  ! user_runs "$tmp/doctored" "$tmp/block-1" >/dev/null
+  for shell in "${shells[@]}"; do
+    user_runs "$tmp/doctored" "$shell" "$tmp/block-1" && grep -q -x 'release-notes.txt: FAILED' "$tmp/user.out" ||
+      return 1
+  done
 }
-check "notes with a changed fingerprint fail the README's commands" fails_on_changed_notes
+check "notes with a changed fingerprint: the README's commands say they FAILED" fails_on_changed_notes
 
 # Key and notes both swapped: another tarball, signed as a release by the
 # other key with the tree as it comes (which names none), its key file
@@ -245,8 +304,7 @@ swapped_release() {
     (cd "$tmp/swapped" && sha256sum --quiet -c SHA256SUMS)
 }
 check "a release whose key and notes are both another key's, whole in itself" swapped_release
-swapped_refused() { ! user_runs "$tmp/swapped" "$tmp/block-1"; }
-check "the README's commands refuse it" swapped_refused
+check "the README's commands refuse it" refused "$tmp/swapped" FAILED "$tmp/block-1"
 
 # The check's gpg-agent goes with its home.
 gpgconf --kill all

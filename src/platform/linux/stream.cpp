@@ -37,8 +37,10 @@ class readiness_wait {
 
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-// What is left of a block after a write that did not take it all.
-bool write_rest(int fd, const char* data, std::size_t n, ssize_t written) {
+// What is left of a block after a write that did not take it all. Out of
+// line, so that the write of every put stays one inlined system call
+// (the benchmark's "complete run, instructions" row).
+[[gnu::noinline]] bool write_rest(int fd, const char* data, std::size_t n, ssize_t written) {
   readiness_wait ready;
   for (;;) {
     if (written > 0) {
