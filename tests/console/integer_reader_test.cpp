@@ -131,6 +131,7 @@ const reader_case cases[] = {
     {"abc\n", error(data_error, bad), "abc\n"},
     {"E5\n", error(data_error, bad), "E5\n"},
     {"12abc\n", value(12), "abc\n"},
+    {"9999999?\n", value(9999999), "?\n"},  // eight bytes from '6' to '?' are not eight digits
     {"0x10\n", value(0), "x10\n"},
     {"3.5\n", value(3), ".5\n"},
     {"12 34\n", value(12), " 34\n"},
@@ -375,6 +376,8 @@ TEST_F(reader_over_a_pipe, reads_as_over_the_fake) {
 TEST_F(reader_over_a_pipe, fields_across_block_boundaries_and_longer_than_the_buffer) {
   const std::string fields[] = {
       "1_000_000\n", "1__0\n", "16#F_F#E1\n", "-12345 6\n", "2#1_0_1#\n", "00000000000000000007\n", "1_\n",
+      // The word after the first digit of a block: a ';' there is no digit.
+      "16;1234567\n",
   };
   // The reader's block holds 4096 bytes: each field is tried at every
   // position around the first boundary.
