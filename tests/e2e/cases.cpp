@@ -388,6 +388,13 @@ std::vector<e2e_case> hostile_process_cases(std::string_view platform, std::stri
       cases.push_back(c);
     }
   }
+  // A sandbox that answers every write with 0: a write that takes no byte
+  // is a failed write, not one to make again. The output and the report
+  // are lost, not the exit status.
+  e2e_case nothing_taken =
+      run_of("complete_run_in_a_sandbox_answering_every_write_with_0", complete_input, "", "", 1);
+  nothing_taken.run.hostile.refused_calls = {{SYS_write, 0}};
+  cases.push_back(nothing_taken);
   return cases;
 }
 
