@@ -64,6 +64,8 @@ TEST(signal_mapping, signals_and_codes) {
       {SIGFPE, FPE_FLTDIV, false, fault_code::other},
       {SIGBUS, BUS_ADRALN, false, fault_code::datatype_misalignment},
       {SIGBUS, BUS_ADRERR, false, fault_code::other},
+      // A memory error the machine reports ahead of any access.
+      {SIGBUS, BUS_MCEERR_AO, false, fault_code::other},
       {SIGILL, ILL_PRVOPC, false, fault_code::priv_instruction},
       {SIGILL, ILL_ILLOPN, false, fault_code::other},
       {SIGTRAP, TRAP_TRACE, false, fault_code::single_step},
