@@ -136,6 +136,21 @@ TEST(fault_path, a_fault_in_the_finalization_after_an_error_is_a_program_error) 
       ExitedWithCode(1), Eq(report("PROGRAM_ERROR", fault.message)));
 }
 
+// A second fault while the first is handled, here in the line end of the
+// handler's finalization, ends the run at once: status 1, nothing more
+// written.
+TEST(fault_path, a_fault_on_the_fault_path_ends_the_run_at_once) {
+  EXPECT_EXIT(
+      {
+        fake_stream in;
+        faulting_terminator out;
+        start(in, out);
+        put("x");
+        commit_fault("null_read");
+      },
+      ExitedWithCode(1), Eq(""));
+}
+
 TEST(fault_path, a_write_failure_on_the_fault_path_is_a_program_error) {
   EXPECT_EXIT(
       {
