@@ -568,12 +568,14 @@ traced_run run_traced(const scenario& s, const std::vector<std::string>& strace_
   return r;
 }
 
+// A file of its own for strace's output, which the caller removes.
 std::string temp_path(const char* what) {
-  char name[] = "/tmp/velmorick-refused-XXXXXX";
-  const int fd = ::mkstemp(name);
+  std::string name = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
+                     "/velmorick-refused-" + what + "-XXXXXX";
+  const int fd = ::mkstemp(name.data());
   if (fd < 0) throw std::runtime_error("mkstemp failed");
   ::close(fd);
-  return std::string(name) + "." + what;
+  return name;
 }
 
 std::string slurp(const std::string& path) {
