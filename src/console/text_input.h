@@ -20,7 +20,9 @@ inline int getc(text_stream* file, read_phase phase) {
   return c;
 }
 
-// Gives back the character just read; end_of_input is not given back.
+// Gives back the character just read; end_of_input is not given back. The
+// platform's streams always take the one byte back: the refusal is there
+// for a stream that keeps none, which the program never has.
 inline void ungetc(int c, text_stream* file) {
   if (c == end_of_input) return;
   if (!file->handle->ungetc(c)) [[unlikely]]

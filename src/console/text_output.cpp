@@ -17,7 +17,8 @@ void check_output(const text_stream* file) {
   if (file->mode == file_mode::in_file) raise_exception(message::wrong_file_mode);
 }
 
-// A field is never split across lines.
+// A field is never split across lines. Bounded lines are the console's
+// interface; the program itself never bounds one.
 void check_on_one_line(text_stream* file, std::size_t length) {
   if (file->line_length == 0) return;
   const auto field = static_cast<count>(length);

@@ -29,6 +29,7 @@ void put(std::int32_t item, int width, int base);
 void putc(char c, text_stream* file);
 // putc on a channel itself.
 void put_char(platform_stream& channel, char c);
+// The block write under put; the program itself writes through put alone.
 void write_buf(text_stream* file, const char* data, std::size_t n);
 
 }  // namespace velmorick

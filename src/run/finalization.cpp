@@ -6,6 +6,8 @@
 namespace velmorick {
 
 exception_occurrence finalization_error(const exception_occurrence& raised) {
+  // Every error the program's finalization raises has a message; an empty
+  // one comes only from the console's interface.
   if (raised.msg_length > 0) return make_occurrence(&program_error, raised.message());
   // Built in place: this also runs inside the fault handler, where nothing
   // may allocate.

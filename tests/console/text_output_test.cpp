@@ -84,6 +84,19 @@ TEST_F(text_output, failed_writes) {
   EXPECT_EQ(standard_output()->line, 3) << "counts the terminators that went out";
 }
 
+// The block write under put; the program itself writes every block through
+// put and put_line.
+TEST_F(text_output, write_buf_hands_a_block_over_and_moves_no_counter) {
+  write_buf(standard_output(), "abc\n", 4);
+  write_buf(standard_output(), "", 0);
+  EXPECT_EQ(out.writes, strings{"abc\n"}) << "an empty block is no write";
+  EXPECT_EQ(col(*standard_output()), 1);
+  EXPECT_EQ(standard_output()->line, 1);
+  out.fail_write_at = 2;
+  EXPECT_EQ(raised_by([] { write_buf(standard_output(), "x", 1); }),
+            "QEL.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1083");
+}
+
 TEST_F(text_output, misuse) {
   EXPECT_EQ(raised_by([] { new_line(count{0}); }), "CONSTRAINT_ERROR : a-textio:901 explicit raise");
   EXPECT_EQ(raised_by([] { put(standard_input(), "x"); }), "QEL.IO_EXCEPTIONS.MODE_ERROR : s-fileio:189");
