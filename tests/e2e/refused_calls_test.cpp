@@ -178,12 +178,12 @@ enum class start_up_calls {
   with_arguments,
 };
 
-// What a refused start-up gives: the status or the signal, and standard
-// error (%s: the refusal's error text).
+// What a refused start-up gives: the status or the signal. Its standard
+// error is the C library's own words, which change from release to
+// release: any text but a report of the program's.
 struct start_up_failure {
   int status;
   int term_signal;
-  const char* message;
 };
 
 struct refusal_row {
@@ -265,9 +265,7 @@ const std::vector<refusal_row>& refusal_table() {
        "left unprotected changes nothing a run shows",
        start_up_calls::with_arguments,
        ", PROT_READ",
-       {127, 0,
-        ": error while loading shared libraries: cannot apply additional memory protection after "
-        "relocation: %s\n"}},
+       {127, 0}},
       {"brk",
        {ENOMEM, EPERM, ENOSYS},
        {},
@@ -281,7 +279,7 @@ const std::vector<refusal_row>& refusal_table() {
        "the C library cannot set its thread pointer and stops before main",
        start_up_calls::all,
        "",
-       {127, 0, "cannot set %fs base address for thread-local storage"}},
+       {127, 0}},
       {"set_tid_address",
        {EPERM, ENOSYS},
        {EPERM, ENOSYS},
@@ -675,6 +673,9 @@ struct expectation {
   int status = 0;
   int term_signal = 0;
   std::string why;  // how it was worked out, for a failure message
+  // err is not compared: it must be the C library's message, some text
+  // that holds no report.
+  bool library_message = false;
 };
 
 expectation complete_run_of(const scenario& s) { return {s.out, s.err, s.status, 0, "the complete run"}; }
@@ -775,11 +776,12 @@ expectation expected_one(const scenario& s, const refusal_row& row, int error, b
                    args.compare(args.size() - ending.size(), ending.size(), ending) == 0;
       }
       if (!start_up) return complete_run_of(s);
-      std::string message = row.start_up_gives.message;
-      if (const auto at = message.find("%s"); at != std::string::npos)
-        message.replace(at, 2, std::strerror(error));
-      return {"", message, row.start_up_gives.status, row.start_up_gives.term_signal,
-              "the C library's start-up refused"};
+      return {"",
+              "the C library's message",
+              row.start_up_gives.status,
+              row.start_up_gives.term_signal,
+              "the C library's start-up refused",
+              true};
     }
   }
   return {};
@@ -859,7 +861,10 @@ TEST_P(refused_call, ends_within_its_cpu_bound_as_the_table_says) {
         const std::vector<expectation> allowed = expected_of(s, row, error, from_then_on, read_log(log_path));
         const int status = r.term_signal != 0 ? -1 : r.status;
         const auto gives_it = [&](const expectation& e) {
-          return r.out == e.out && r.err == e.err && status == e.status && r.term_signal == e.term_signal;
+          const bool err_as_expected = e.library_message
+                                           ? !r.err.empty() && r.err.find("raised ") == std::string::npos
+                                           : r.err == e.err;
+          return r.out == e.out && err_as_expected && status == e.status && r.term_signal == e.term_signal;
         };
         const expectation& e = allowed.front();
         if (std::none_of(allowed.begin(), allowed.end(), gives_it)) {
