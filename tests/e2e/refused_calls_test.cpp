@@ -235,6 +235,13 @@ const std::vector<refusal_row>& refusal_table() {
        gives::complete,
        "asks whether a standard stream is a regular file, which only a form feed in the input depends "
        "on; the scenarios read pipes"},
+      // The same question as Debian 13's C library asks it.
+      {"fstat",
+       {EBADF, EFAULT, ENOMEM, EOVERFLOW, EPERM, ENOSYS},
+       {EBADF, EFAULT, ENOMEM, EOVERFLOW, EPERM, ENOSYS},
+       gives::complete,
+       "asks whether a standard stream is a regular file, which only a form feed in the input depends "
+       "on; the scenarios read pipes"},
       {"rt_sigaction",
        {EFAULT, EINVAL, EPERM, ENOSYS},
        {},
@@ -301,6 +308,12 @@ const std::vector<refusal_row>& refusal_table() {
        gives::complete,
        "the C library's reading of the stack limit, which it then takes as unknown"},
       {"readlink",
+       {EACCES, EBADF, EFAULT, EINVAL, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EPERM, ENOSYS},
+       {EACCES, EBADF, EFAULT, EINVAL, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EPERM, ENOSYS},
+       gives::complete,
+       "the C library's path of the program, for loading libraries a static program never loads"},
+      // The same, as Debian 13's C library asks it.
+      {"readlinkat",
        {EACCES, EBADF, EFAULT, EINVAL, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EPERM, ENOSYS},
        {EACCES, EBADF, EFAULT, EINVAL, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EPERM, ENOSYS},
        gives::complete,
