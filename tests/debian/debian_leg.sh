@@ -69,7 +69,7 @@ make_root() {
   remove "$folder/root.new"
   remove "$rootfs"
   # mmdebstrap's own mounts go with its namespace, however it ends.
-  unshare --mount --propagation private \
+  with_standard_fds_only unshare --mount --propagation private \
     mmdebstrap --mode=root --variant=apt --skip=cleanup/apt/lists --include="$include" \
     "$suite" "$folder/root.new" - <<<"$sources" >"$folder/mmdebstrap.log" 2>&1 ||
     { tail -n 20 "$folder/mmdebstrap.log"; return 1; }

@@ -70,7 +70,7 @@ make_root_alone() {
   [ -f "$root_tar" ] && [ -n "$(find "$root_tar" -mtime -7)" ] && return 0
   rm -rf --one-file-system "$cache"/*.tar
   printf '%s\n' "$sources" >"$cache/sources"
-  mmdebstrap --mode=root --format=tar --variant=buildd --aptopt='Acquire::Retries "3"' \
+  with_standard_fds_only mmdebstrap --mode=root --format=tar --variant=buildd --aptopt='Acquire::Retries "3"' \
     --customize-hook="chroot \"\$1\" apt-get satisfy -y --no-install-recommends '$build_depends'" \
     "$suite" "$root_tar.part" - <"$cache/sources" >"$cache/mmdebstrap.log" 2>&1 ||
     { tail -n 20 "$cache/mmdebstrap.log"; return 1; }
