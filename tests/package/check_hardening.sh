@@ -64,7 +64,7 @@ if [ "$static_pie" = yes ]; then
   check "position-independent (FLAGS_1 PIE)" dynamic_flag PIE
   check "relocated at start (BIND_NOW)" dynamic_flag BIND_NOW
 else
-  echo "note: the build has no -static-pie (its C library has no rcrt1.o): static, not position-independent"
+  echo "note: the build has no -static-pie: static, not position-independent"
   check "static, not position-independent (ELF type EXEC)" file_type_is EXEC
 fi
 
