@@ -209,9 +209,11 @@ check-toolchain-%: packages-toolchain-% packages-tests
 # package, checked as this machine's is and its program run under qemu-user.
 # The unit tests, which build GoogleTest from its sources for each
 # architecture, run under qemu-user on UNIT_TEST_ARCHES: a 32-bit, a
-# big-endian and a strict-alignment one. KERNEL_ARCHES have a kernel leg.
-# The lists come from the table of architectures (cmake/architectures.tsv);
-# OWN_ARCH, this machine's, from dpkg.
+# big-endian and a strict-alignment one. KERNEL_ARCHES have a kernel leg
+# (`make check-arches KERNEL_ARCHES=` runs none: check-debian-13 builds and
+# packages every architecture with its release's tools, and boots no
+# kernel). The lists come from the table of architectures
+# (cmake/architectures.tsv); OWN_ARCH, this machine's, from dpkg.
 OWN_ARCH := $(shell tools/architectures own)
 LINUX_ARCHES := $(shell tools/architectures names cross)
 UNIT_TEST_ARCHES := $(shell tools/architectures names cross unit_tests)
@@ -223,7 +225,7 @@ build-arches: $(addprefix build-arch-,$(LINUX_ARCHES))
 # Two legs at a time, however make was started: a kernel leg keeps one core
 # busy and leaves the other to the next architecture's build. Each leg's
 # output comes whole when it ends.
-check-arches: $(addprefix packages-,$(LINUX_ARCHES)) packages-tests
+check-arches: $(addprefix packages-,$(LINUX_ARCHES)) $(addprefix packages-kernel-,$(KERNEL_ARCHES)) packages-tests
 	@$(MAKE) --no-print-directory -O -j 2 $(addprefix check-arch-,$(LINUX_ARCHES))
 
 unit_tests = $(if $(filter $(1),$(UNIT_TEST_ARCHES)),ON,OFF)
@@ -231,12 +233,12 @@ unit_tests = $(if $(filter $(1),$(UNIT_TEST_ARCHES)),ON,OFF)
 build-arch-%: packages-% packages-tests
 	$(call cross_build,build/$*,cmake/linux-cross.cmake,-DVELMORICK_ARCH=$* -DVELMORICK_UNIT_TESTS=$(call unit_tests,$*))
 
-kernel-%: build-arch-%
+kernel-%: build-arch-% packages-kernel-%
 	tests/kernel/kernel_leg.sh $* build/$*
 
 check-arch-%: build-arch-%
 	$(if $(filter $*,$(UNIT_TEST_ARCHES)),$(CTEST) --test-dir build/$*)
-	$(if $(filter $*,$(KERNEL_ARCHES)),tests/kernel/kernel_leg.sh $* build/$*)
+	$(if $(filter $*,$(KERNEL_ARCHES)),$(INSTALL_PACKAGES) kernel-$* && tests/kernel/kernel_leg.sh $* build/$*)
 	VELMORICK_PACKAGE_ARCHITECTURE=$* \
 	  VELMORICK_LAUNCHER="$$(sed -n 's/^VELMORICK_QEMU:FILEPATH=//p' build/$*/CMakeCache.txt)" \
 	  tests/package/check_package.sh build/$*

@@ -4,23 +4,27 @@
 #   tests/debian/debian_leg.sh VERSION SUITE FOLDER
 #
 # FOLDER/root is that release as mmdebstrap makes it, with the three packages
-# the README's install command names (g++, cmake, make). It is kept between
-# runs, and so holds what earlier runs installed; one made from another
-# recipe, made more than a week ago, or never finished (it is made beside, in
-# root.new, and renamed when whole) is made afresh. In a clean clone of HEAD
-# inside it, as a new user would: `make run` gives the complete run byte for
-# byte; the install step installs what the legs run there lack (a failed
-# install has the next run start over); then every leg whose tools or
-# packages are not Debian 12's passes: the Release build with that release's
-# GCC and its tests, the sanitized build, the release's own toolchains,
-# cppcheck, the pages, the package, the build flags, the signing, the
-# reproducible releases and the Debian source package; last, every leg's
-# packages of the install step resolve there, all at once (`apt-get install
-# -s`; each leg alone when that fails, to name it). The root is entered with
-# chroot in a mount namespace of its own, bind-mounted onto itself so that
-# the legs' own namespaces work inside it, and nothing stays mounted; this
-# machine's own apt and dpkg are never touched. Making and entering a root
-# takes root.
+# the README's install command names (g++, cmake, make), from the archive,
+# updates and security archive this machine's apt reaches Debian through
+# (tools/debian-archive). It is kept between runs, and so holds what
+# earlier runs installed; one made from another recipe, made more than a
+# week ago, or never finished (it is made beside, in root.new, and renamed
+# when whole) is made afresh. In a clean clone of HEAD inside it, as a new
+# user would: `make run` gives the complete run byte for byte; the install
+# step installs what the legs run there lack (a failed install has the next
+# run start over); then every leg whose tools or packages are not Debian
+# 12's passes, two at a time as under `make check`: the Release build with
+# that release's GCC and its tests, each architecture's cross build, unit
+# tests and package (no kernel booted), the reproducible releases, the
+# release's own toolchains, the Debian source package (in this machine's
+# Debian 12 root, shared), the analysers, the Windows leg, the fuzzers, the
+# sanitized build, the pages, the fresh clone, the build flags, the package
+# and the signing; last, every leg's packages of the install step resolve
+# there, all at once (`apt-get install -s`; each leg alone when that fails,
+# to name it). The root is entered with chroot in a mount namespace of its
+# own, bind-mounted onto itself so that the legs' own namespaces work inside
+# it, and nothing stays mounted; this machine's own apt and dpkg are never
+# touched. Making and entering a root takes root.
 set -uo pipefail
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -36,10 +40,17 @@ folder="$(cd "$3" && pwd)"
 needs_private_mounts "Debian $version"
 
 rootfs="$folder/root"
-mirror="${VELMORICK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
+# The release's archive, its updates and its security archive, at the
+# addresses this machine's apt reaches Debian through; the root's apt keeps
+# them, so that the legs run there find them too.
+archive="$("$root/tools/debian-archive" archive)" || exit 1
+security="$("$root/tools/debian-archive" security)" || exit 1
+sources="deb $archive $suite main
+deb $archive $suite-updates main
+deb $security $suite-security main"
 include="g++,cmake,make"
 recipe="suite $suite
-mirror $mirror
+$sources
 variant apt
 include $include
 architecture $(dpkg --print-architecture)
@@ -58,26 +69,37 @@ make_root() {
   remove "$folder/root.new"
   remove "$rootfs"
   # mmdebstrap's own mounts go with its namespace, however it ends.
-  unshare --mount --propagation private \
+  with_standard_fds_only unshare --mount --propagation private \
     mmdebstrap --mode=root --variant=apt --skip=cleanup/apt/lists --include="$include" \
-    "$suite" "$folder/root.new" "$mirror" >"$folder/mmdebstrap.log" 2>&1 ||
+    "$suite" "$folder/root.new" - <<<"$sources" >"$folder/mmdebstrap.log" 2>&1 ||
     { tail -n 20 "$folder/mmdebstrap.log"; return 1; }
   printf '%s\n' "$recipe" >"$folder/root.new/.velmorick-recipe" &&
     mv "$folder/root.new" "$rootfs"
 }
 
+# The Debian 12 root of check-debian-source is this machine's: the same
+# archive and Build-Depends make the same root, whichever release's
+# mmdebstrap makes it, so the check in the root takes this machine's (or
+# makes it for both; tests/release/check_debian_source.sh makes one at a
+# time).
+debian_12_root="${VELMORICK_DEBIAN_ROOT_CACHE:-/var/cache/velmorick/debian-root}"
+mkdir -p "$debian_12_root"
+
 # Runs a command in the clone inside the root, with a user's plain
-# environment: /dev, /proc, /sys and a fresh /tmp are mounted for it alone.
+# environment: /dev, /proc, /sys and a fresh /tmp are mounted for it alone,
+# and the Debian 12 root's folder.
 in_root() {
   cp /etc/resolv.conf "$rootfs/etc/resolv.conf"
+  mkdir -p "$rootfs/var/cache/velmorick/debian-root"
   unshare --mount --propagation private --pid --fork sh -c '
-    r="$1"; shift
+    r="$1" shared="$2"; shift 2
     mount --bind "$r" "$r" && mount --make-private "$r" &&
       mount --rbind /dev "$r/dev" && mount -t proc proc "$r/proc" &&
-      mount -t sysfs sysfs "$r/sys" && mount -t tmpfs tmpfs "$r/tmp" || exit 99
+      mount -t sysfs sysfs "$r/sys" && mount -t tmpfs tmpfs "$r/tmp" &&
+      mount --bind "$shared" "$r/var/cache/velmorick/debian-root" || exit 99
     exec chroot "$r" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/root \
       LANG=C.UTF-8 JOBS="$0" sh -c "cd /work/velmorick && exec \"\$@\"" sh "$@"' \
-    "$jobs" "$rootfs" "$@"
+    "$jobs" "$rootfs" "$debian_12_root" "$@"
 }
 
 # The step, then how long it took.
@@ -114,27 +136,55 @@ timed "make run: the complete run byte for byte" \
   gives_run make_run 0 in_root make run
 
 # The legs run here install what they lack, into the root. A failed install
-# leaves it as no new machine is: the next run starts over.
+# leaves it as no new machine is: the next run starts over. The
+# architectures' legs bring their cross compilers and qemu-user, not the
+# full-system emulators of the kernel legs, which do not run here.
 installs() {
-  in_root sh -c 'tools/install-packages build tests sanitize analysis docs package release \
+  in_root sh -c 'tools/install-packages build tests sanitize analysis fuzz windows docs package release fresh qemu \
+    $(tools/architectures names cross) \
     $(tools/toolchains names own here | sed -E "s/([^ ]+)/toolchain-\1/g")' || { rm -f "$stamp"; return 1; }
 }
 timed "the install step of the legs run here" installs
-leg() {  # a make target, then what it checks
-  timed "make $1: $2" in_root make --no-print-directory "$1"
+
+# Every leg whose tools or packages are not Debian 12's, each a leg of
+# `make check` (its own make, its output whole when it ends, its verdict in
+# build/legs), two at a time as there: the Release build first, then the
+# longest. The architectures' legs build, test and package each
+# architecture with this release's cross compilers, qemu-user and lintian,
+# and boot no kernel (KERNEL_ARCHES=): the kernel legs boot the Debian
+# kernels of the table's suite column, the same on both releases, with
+# busybox of that suite, and the programs they run are built by this
+# machine's legs.
+declare -A what=(
+  [release]="the checked Release build and its tests, with its GCC"
+  [arches]="each architecture's cross build, its unit tests where its row has them, and its package"
+  [reproducible]="two releases, the same bytes, and their files checked"
+  [toolchains]="each toolchain of Debian $version's own"
+  [debian-source]="the Debian source package in a clean Debian 12 root"
+  [analysis]="clang-format, clang-tidy and cppcheck"
+  [windows]="MinGW-w64's build, its tests under Wine, and the zip"
+  [fuzz]="the fuzz targets, built by its Clang"
+  [sanitize]="the sanitized build and its tests"
+  [docs]="the pages against the program and the tree"
+  [fresh]="a new user's first command in a clean clone"
+  [build-flags]="the build flags of a plain configure and of dpkg-buildflags"
+  [package]="cmake --install and the Debian package"
+  [signing]="the signed sums"
+)
+legs_here=(release arches reproducible toolchains debian-source analysis windows fuzz sanitize docs fresh
+  build-flags package signing)
+started=$SECONDS
+in_root make --no-print-directory -O -j 2 KERNEL_ARCHES= "${legs_here[@]/#/leg-}"
+echo "the legs run in the Debian $version root took $((SECONDS - started)) s"
+passed_here() {  # the leg: its verdict
+  local verdict
+  verdict="$(cat "$rootfs/work/velmorick/build/legs/$1" 2>/dev/null)" || verdict="did not end"
+  echo "$verdict"
+  case "$verdict" in passed*) ;; *) return 1 ;; esac
 }
-leg check-release "the checked Release build and its tests"
-leg check-sanitize "the sanitized build and its tests"
-leg check-toolchains "each toolchain of Debian $version's own"
-# clang-format and clang-tidy are the same named LLVM release on both
-# Debian releases; cppcheck is each release's own.
-leg check-cppcheck "cppcheck"
-leg check-docs "the pages against the program and the tree"
-leg check-package "cmake --install and the Debian package"
-leg check-build-flags "the build flags of a plain configure and of dpkg-buildflags"
-leg check-signing "the signed sums"
-leg check-reproducible "two releases, the same bytes, and their files checked"
-leg check-debian-source "the Debian source package in a clean Debian 12 root"
+for leg in "${legs_here[@]}"; do
+  check "make check-$leg: ${what[$leg]}" passed_here "$leg"
+done
 
 # Every leg of the install step, as apt would install it here: all of them
 # at once, as CI installs them, and, if that fails, each leg alone, to name

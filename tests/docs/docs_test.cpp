@@ -355,7 +355,7 @@ const doctored_fact doctored_facts[] = {
     {"architectures_listed", "architectures", "doc/failure.md", "The unit tests of the rows whose",
      "The unit tests of i386, mipsel and s390x, the rows whose"},
     {"architectures_listed_across_lines", "architectures", "doc/packaging.md",
-     "for the RPMs of the rows whose", "for `armhf`,\n  `ppc64el` or `s390x`, the rows whose"},
+     "of the programs linked static,", "of `armhf`,\n  `ppc64el` or `s390x`, the programs linked static,"},
     {"architectures_tabled", "architectures", "doc/ports.md",
      "| `machine` | the files of its processor (below) |",
      "| `machine` | the files of its processor (below) |\n"

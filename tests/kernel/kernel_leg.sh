@@ -8,9 +8,10 @@
 #   tests/kernel/kernel_leg.sh ARCH BUILD     (BUILD: the cross build, build/ARCH)
 #
 # The kernel and busybox are Debian's packages of that architecture, fetched
-# with apt-get from package lists kept in build/kernel/ARCH/apt, so that
-# nothing of this machine's dpkg or apt state changes; apt checks them
-# against the release's signature as it checks any download.
+# with apt-get from the archive this machine's apt reaches, with package
+# lists kept in build/kernel/ARCH/apt, so that nothing of this machine's
+# dpkg or apt state changes; apt checks them against the release's
+# signature as it checks any download.
 set -euo pipefail
 
 arch="$1"
@@ -40,10 +41,14 @@ apt_options=(-o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache
   -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/nonexistent
   -o Dir::State::status="$apt_dir/status" -o Debug::NoLocking=1 -o APT::Get::AllowUnauthenticated=false
   -o APT::Architecture="$arch" -o APT::Architectures::="$arch" -o APT::Architectures::="$kernel_arch")
+# The archive and the security archive are those this machine's apt
+# reaches Debian through (tools/debian-archive).
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+archive="$("$root/tools/debian-archive" archive)"
+security="$("$root/tools/debian-archive" security)"
 {
-  echo "deb [signed-by=$keyring] http://deb.debian.org/debian $suite main"
-  [ "$suite" = trixie ] || echo "deb [signed-by=$keyring] http://deb.debian.org/debian-security $suite-security main"
+  echo "deb [signed-by=$keyring] $archive $suite main"
+  [ "$suite" = trixie ] || echo "deb [signed-by=$keyring] $security $suite-security main"
 } >"$apt_dir/sources.list"
 if [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Packages*' -mmin -720 2>/dev/null)" ]; then
   apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || { cat "$apt_dir/update.log"; exit 1; }

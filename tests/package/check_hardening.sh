@@ -2,9 +2,11 @@
 # Checks that a built Linux program carries the hardening it was built
 # with, from its ELF headers: static (no interpreter, no library needed),
 # a non-executable stack, a read-only segment after relocation
-# (GNU_RELRO), linked as its architecture's row of cmake/architectures.tsv
-# says, and, where the build linked it -static-pie, position-
-# independent (PIE) with every relocation done at start (BIND_NOW). The
+# (GNU_RELRO), linked as its own toolchain can link it (-static-pie where
+# its C library has the start file of one, rcrt1.o, else -static: the
+# build's link probe must have found the same), and, where the build
+# linked it -static-pie, position-independent (PIE) with every relocation
+# done at start (BIND_NOW). The
 # program may be stripped, as the packaged one is; the build folder it came
 # from shows the rest: every object of the program's own code compiled
 # with the stack protector and _FORTIFY_SOURCE, and the stack protector's
@@ -26,15 +28,18 @@ readelf -dW "$program" >"$tmp/dynamic" 2>&1
 
 static_pie=no
 grep -q '^VELMORICK_HARDENING_LINK_FLAGS:INTERNAL=.*-static-pie' "$build/CMakeCache.txt" && static_pie=yes
-# The link the build's probe chose is the one its row of the table says
-# (a cross build names its architecture, a native one is this machine's).
-arch="$(sed -n 's/^VELMORICK_ARCH:STRING=//p' "$build/CMakeCache.txt")"
-[ -n "$arch" ] || arch="$("$root/tools/architectures" own)"
-link_is_the_tables() {
-  local link=static expected
+# The link the build's probe chose is the one its toolchain gives: its
+# compiler finds the C library's rcrt1.o exactly where it can link
+# -static-pie. Each release's compilers answer for themselves (Debian 13's
+# C library has the file on architectures where Debian 12's has not).
+compiler="$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1)"
+link_is_the_toolchains() {
+  local link=static expected=static start_file
   [ "$static_pie" = yes ] && link=static-pie
-  expected="$("$root/tools/architectures" get "$arch" link)" || return 1
-  [ "$link" = "$expected" ] || { echo "linked $link; the row of $arch says $expected"; return 1; }
+  start_file="$("$compiler" -print-file-name=rcrt1.o)" || return 1
+  [ "$start_file" != rcrt1.o ] && [ -e "$start_file" ] && expected=static-pie
+  echo "$compiler: rcrt1.o ${start_file/#rcrt1.o/not found}"
+  [ "$link" = "$expected" ] || { echo "linked $link; its toolchain links $expected"; return 1; }
 }
 
 segment() {  # program header type, then its flags exactly (RW, R, ...)
@@ -49,7 +54,7 @@ no_library_needed() { ! grep -F '(NEEDED)' "$tmp/dynamic"; }
 file_type_is() { grep -E "^ +Type: +$1 " "$tmp/headers"; }
 dynamic_flag() { grep -E "\\((FLAGS|FLAGS_1)\\) +(Flags: )?.*\\<$1\\>" "$tmp/dynamic"; }
 
-check "linked as the row of $arch in cmake/architectures.tsv says" link_is_the_tables
+check "linked as its toolchain can link it (static-pie where its C library has rcrt1.o)" link_is_the_toolchains
 check "static: no program interpreter" no_segment INTERP
 check "static: no library needed" no_library_needed
 check "non-executable stack (GNU_STACK RW)" segment GNU_STACK RW
@@ -59,7 +64,7 @@ if [ "$static_pie" = yes ]; then
   check "position-independent (FLAGS_1 PIE)" dynamic_flag PIE
   check "relocated at start (BIND_NOW)" dynamic_flag BIND_NOW
 else
-  echo "note: the build has no -static-pie (its C library has no rcrt1.o): static, not position-independent"
+  echo "note: the build has no -static-pie: static, not position-independent"
   check "static, not position-independent (ELF type EXEC)" file_type_is EXEC
 fi
 

@@ -35,21 +35,11 @@ arch="$(dpkg --print-architecture)"
 build_depends="$(sed -n '/^Build-Depends:/,/^[^ ]/p' "$root/debian/control" | sed -e 's/^Build-Depends://' -e '/^[A-Z]/d' |
   tr '\n' ' ' | sed -E 's/ +/ /g; s/^ //; s/ $//')"
 
-# Debian 12's archive, whatever release this machine runs: at the mirror
-# that the host's apt reaches its own release's main component through
-# (apt-get indextargets reads every sources file, in either format, and
-# needs no package lists), else deb.debian.org; the security archive
-# likewise, at its own address.
-host_codename="$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null | tr -d '"')"
-host_uri() {  # suite of the host's release: the first URI of its binary packages' main component
-  [ -n "$host_codename" ] || return 0
-  apt-get indextargets --no-release-info --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TARGET_OF)' 2>/dev/null |
-    awk -v suite="$1" '$2 == suite && $3 == "main" && $4 == "deb" { print $1; exit }'
-}
-mirror="$(host_uri "$host_codename")"
-mirror="${mirror:-http://deb.debian.org/debian/}"
-security="$(host_uri "$host_codename-security")"
-security="${security:-http://deb.debian.org/debian-security/}"
+# Debian 12's archive, whatever release this machine runs, and its security
+# archive: at the addresses this machine's apt reaches Debian through
+# (tools/debian-archive).
+mirror="$("$root/tools/debian-archive" archive)" || exit 1
+security="$("$root/tools/debian-archive" security)" || exit 1
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 sources="Types: deb
 URIs: $mirror
@@ -67,14 +57,20 @@ Signed-By: $keyring"
 cache="${VELMORICK_DEBIAN_ROOT_CACHE:-/var/cache/velmorick/debian-root}"
 # Named after what it is made from: the archive and the Build-Depends.
 root_tar="$cache/$suite-$arch-$(printf '%s\n%s\n' "$sources" "$build_depends" | sha256sum | cut -c 1-16).tar"
+# One making at a time: the Debian 13 leg's check, in its root, shares this
+# folder (tests/debian/debian_leg.sh), and a second making waits for the
+# first and finds its root.
 make_root() {
   mkdir -p "$cache"
+  (flock 7 && make_root_alone) 7>"$cache/.lock"
+}
+make_root_alone() {
   # What a stopped making left, and roots of other Build-Depends.
   rm -rf --one-file-system "$cache"/*.part
   [ -f "$root_tar" ] && [ -n "$(find "$root_tar" -mtime -7)" ] && return 0
   rm -rf --one-file-system "$cache"/*.tar
   printf '%s\n' "$sources" >"$cache/sources"
-  mmdebstrap --mode=root --format=tar --variant=buildd --aptopt='Acquire::Retries "3"' \
+  with_standard_fds_only mmdebstrap --mode=root --format=tar --variant=buildd --aptopt='Acquire::Retries "3"' \
     --customize-hook="chroot \"\$1\" apt-get satisfy -y --no-install-recommends '$build_depends'" \
     "$suite" "$root_tar.part" - <"$cache/sources" >"$cache/mmdebstrap.log" 2>&1 ||
     { tail -n 20 "$cache/mmdebstrap.log"; return 1; }

@@ -117,16 +117,17 @@ check_archive() {  # Debian architecture, unpacked .deb
 
 # --- The RPM ---------------------------------------------------------------------
 
-# RPM's names, joined by |, of the packages given whose row in the table
-# links static.
+# RPM's names, joined by |, of the packages given whose program the
+# release's build linked static, not static-pie (its link probe's answer).
 static_rpm_arches() {  # the packages
-  local rpm link package names=""
-  while IFS=$'\t' read -r rpm link; do
-    if [ "$rpm" = - ] || [ "$link" != static ]; then continue; fi
+  local arch rpm package names=""
+  while IFS=$'\t' read -r arch rpm; do
+    [ "$rpm" != - ] || continue
+    grep -q '^VELMORICK_HARDENING_LINK_FLAGS:INTERNAL=.*-static-pie' "$builds/$arch/CMakeCache.txt" 2>/dev/null && continue
     for package in "$@"; do
       [ "${package%."$rpm".rpm}" = "$package" ] || { names="${names:+$names|}$rpm"; break; }
     done
-  done < <("$tree/tools/architectures" column rpm link)
+  done < <("$tree/tools/architectures" column arch rpm)
   echo "$names"
 }
 
@@ -141,8 +142,8 @@ rpmlint_passes() {  # the packages: no error, no warning, every filter in use
   mkdir -p "$home/rpmdb"
   printf '%%_dbpath %s\n' "$home/rpmdb" >"$home/.rpmmacros"
   cp "$tree/packaging/rpm/rpmlintrc" "$tmp/rpmlintrc"
-  # The packages of the rows the table links static, not static-pie, are
-  # to be so (packaging/rpm/rpmlintrc says why).
+  # The packages whose build linked static, not static-pie, are to be so
+  # (packaging/rpm/rpmlintrc says why).
   local static
   static="$(static_rpm_arches "$@")"
   [ -z "$static" ] ||

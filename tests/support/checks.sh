@@ -64,3 +64,18 @@ needs_private_mounts() {  # name of the check
     "(a plain chroot?). Bind-mount the root onto itself (mount --bind ROOT ROOT) and enter it again."
   exit 1
 }
+
+# Runs a command with no descriptor open but standard input, output and
+# error. mmdebstrap hands apt a descriptor of its own, the lowest free one,
+# and names it in a command of /bin/sh, which takes none above 9 when
+# that is dash: descriptors a caller (a lock, make, a terminal) left open
+# would push it past.
+with_standard_fds_only() {
+  (
+    for fd in /proc/$BASHPID/fd/*; do
+      fd="${fd##*/}"
+      [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    exec "$@"
+  )
+}

@@ -126,8 +126,18 @@ Install them, then run the same command again:
   sudo apt-get install -y --no-install-recommends $(sorted "${every[@]}")"
 # The toolchain legs are those of this machine's Debian release.
 toolchain_legs="$("${script%/*}/toolchains" names own here | sed -E 's/([^ ]+)/toolchain-\1/g')"
+kernel_legs="$("$architectures" names cross kernel | sed -E 's/([^ ]+)/kernel-\1/g')"
 check "an unknown leg" 0 "" "nonsense" 2 "" \
-  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows ${toolchain_legs:+$toolchain_legs }qemu ${cross[*]} fresh debian-13 docs release bench)"
+  "tools/install-packages: no leg called 'nonsense' (legs: build tests sanitize package analysis fuzz windows ${toolchain_legs:+$toolchain_legs }qemu ${cross[*]} ${kernel_legs:+$kernel_legs }fresh debian-13 docs release bench)"
+# An architecture's leg builds and packages it; its full-system emulator is
+# its kernel leg's alone.
+kernel_arch="$("$architectures" names cross kernel | cut -d' ' -f1)"
+emulator="$("$architectures" get "$kernel_arch" system)"
+emulator="${emulator#*:}"
+check "an architecture's leg: no full-system emulator" 0 "$emulator" "$kernel_arch" 0 "" ""
+check "its kernel leg: the full-system emulator" 0 "$emulator" "kernel-$kernel_arch" 0 \
+  "apt-get update -q
+$inst $emulator" "Installing on Debian GNU/Linux 12 (bookworm): $emulator"
 
 # Each release: the one found is named, and the table of names gives its
 # own name for a package or says it has none.
