@@ -171,9 +171,12 @@ TEST_F(reader, next_call_reads_what_the_field_left) {
     outcome first;
     outcome second;
   } pairs[] = {
-      {"12abc\n", value(12), error(data_error, bad)},      {"0x10\n", value(0), error(data_error, bad)},
-      {"3.5\n", value(3), error(data_error, bad)},         {"12 34\n", value(12), value(34)},
-      {"42", value(42), error(end_error, "a-textio:409")}, {"5\t3\n", value(5), value(3)},
+      {"12abc\n", value(12), error(data_error, bad)},
+      {"0x10\n", value(0), error(data_error, bad)},
+      {"3.5\n", value(3), error(data_error, bad)},
+      {"12 34\n", value(12), value(34)},
+      {"42", value(42), error(end_error, "a-textio:409")},
+      {"5\t3\n", value(5), value(3)},
       {"1E2E3\n", value(100), error(data_error, bad)},
       // The second field is shorter: what the first left past its end is
       // not read as part of it.
@@ -375,7 +378,13 @@ TEST_F(reader_over_a_pipe, reads_as_over_the_fake) {
 
 TEST_F(reader_over_a_pipe, fields_across_block_boundaries_and_longer_than_the_buffer) {
   const std::string fields[] = {
-      "1_000_000\n", "1__0\n", "16#F_F#E1\n", "-12345 6\n", "2#1_0_1#\n", "00000000000000000007\n", "1_\n",
+      "1_000_000\n",
+      "1__0\n",
+      "16#F_F#E1\n",
+      "-12345 6\n",
+      "2#1_0_1#\n",
+      "00000000000000000007\n",
+      "1_\n",
       // The word after the first digit of a block: a ';' there is no digit.
       "16;1234567\n",
   };
