@@ -146,15 +146,13 @@ installs() {
 }
 timed "the install step of the legs run here" installs
 
-# Every leg whose tools or packages are not Debian 12's, each a leg of
-# `make check` (its own make, its output whole when it ends, its verdict in
-# build/legs), two at a time as there: the Release build first, then the
-# longest. The architectures' legs build, test and package each
+# Every leg of `make check` but this one, since each one's tools or
+# packages are this release's own: each in its own make (its output whole
+# when it ends, its verdict in build/legs), two at a time and in the order
+# of make check. The architectures' legs build, test and package each
 # architecture with this release's cross compilers, qemu-user and lintian,
-# and boot no kernel (KERNEL_ARCHES=): the kernel legs boot the Debian
-# kernels of the table's suite column, the same on both releases, with
-# busybox of that suite, and the programs they run are built by this
-# machine's legs.
+# and boot no kernel (KERNEL_ARCHES=): a guest's kernel and busybox are the
+# packages of its row's suite whichever release runs the leg.
 declare -A what=(
   [release]="the checked Release build and its tests, with its GCC"
   [arches]="each architecture's cross build, its unit tests where its row has them, and its package"
@@ -171,8 +169,10 @@ declare -A what=(
   [package]="cmake --install and the Debian package"
   [signing]="the signed sums"
 )
-legs_here=(release arches reproducible toolchains debian-source analysis windows fuzz sanitize docs fresh
-  build-flags package signing)
+# The legs are make check's own, in its order (the Makefile's check-legs
+# lines), but this one.
+read -r -a legs_here <<<"$(sed -n 's/^check-legs: //p' "$root/Makefile" | tr ' ' '\n' |
+  sed -n 's/^leg-//p' | grep -vx "debian-$version" | paste -sd ' ')"
 started=$SECONDS
 in_root make --no-print-directory -O -j 2 KERNEL_ARCHES= "${legs_here[@]/#/leg-}"
 echo "the legs run in the Debian $version root took $((SECONDS - started)) s"
@@ -183,7 +183,7 @@ passed_here() {  # the leg: its verdict
   case "$verdict" in passed*) ;; *) return 1 ;; esac
 }
 for leg in "${legs_here[@]}"; do
-  check "make check-$leg: ${what[$leg]}" passed_here "$leg"
+  check "make check-$leg${what[$leg]:+: ${what[$leg]}}" passed_here "$leg"
 done
 
 # Every leg of the install step, as apt would install it here: all of them
