@@ -828,16 +828,21 @@ scenario scenario_named(const std::string& name) {
 
 void PrintTo(const case_param& p, std::ostream* os) { *os << p.call << " in " << p.scenario_name; }
 
-class refused_call : public ::testing::TestWithParam<case_param> {};
+// What a refusal injects: an error, or for 0 the answer 0 (no byte taken).
+std::string injection_of(int error) { return error == 0 ? "retval=0" : "error=" + std::to_string(error); }
+std::string refusal_text(int error) {
+  return error == 0 ? "answered 0" : "refused with " + errno_name(error);
+}
 
-TEST_P(refused_call, ends_within_its_cpu_bound_as_the_table_says) {
-  const scenario s = scenario_named(GetParam().scenario_name);
-  const refusal_row& row = *row_of(GetParam().call);
+// Each of the refusals at each of the call's calls in the scenario.
+void check_refusals(const case_param& param, const std::vector<int>& refusals) {
+  const scenario s = scenario_named(param.scenario_name);
+  const refusal_row& row = *row_of(param.call);
   if (std::find(s.background_calls.begin(), s.background_calls.end(), row.call) != s.background_calls.end()) {
     GTEST_SKIP() << row.call << " is refused throughout this scenario already";
   }
   const std::map<std::string, long> calls = calls_made(s);
-  if (HasFailure()) return;
+  if (::testing::Test::HasFailure()) return;
   const auto made = calls.find(std::string(row.call));
   if (made == calls.end()) GTEST_SKIP() << "the program makes no " << row.call << " here";
 
@@ -846,7 +851,7 @@ TEST_P(refused_call, ends_within_its_cpu_bound_as_the_table_says) {
   long most_ticks = 0;
   const std::string log_path = temp_path("log");
   for (long nth = 1; nth <= made->second; ++nth) {
-    for (const int error : row.errors) {
+    for (const int error : refusals) {
       for (const bool from_then_on : {false, true}) {
         if (from_then_on && retried_for_ever(error)) continue;  // tried again for ever, as it must be
         const std::string when = std::to_string(nth) + (from_then_on ? "+" : "");
@@ -855,11 +860,10 @@ TEST_P(refused_call, ends_within_its_cpu_bound_as_the_table_says) {
         for (const auto& c : s.background_calls) trace += "," + c;
         const traced_run r = run_traced(
             s, {"-f", "-qq", "-e", "signal=none", "-xx", "-s", "65536", "-o", log_path, "-e", trace, "-e",
-                "inject=" + std::string(row.call) + ":error=" + std::to_string(error) + ":when=" + when});
+                "inject=" + std::string(row.call) + ":" + injection_of(error) + ":when=" + when});
         ++runs;
         most_ticks = std::max(most_ticks, r.cpu_ticks);
-        const std::string refusal =
-            std::string(row.call) + " refused with " + errno_name(error) + " at call " + when;
+        const std::string refusal = std::string(row.call) + " " + refusal_text(error) + " at call " + when;
         if (r.term_signal == SIGXCPU || r.term_signal == SIGKILL) {
           failures.push_back(refusal + ": spun, killed at its CPU bound after " +
                              std::to_string(r.cpu_ticks) + " ticks of CPU (" + std::to_string(cpu_seconds) +
@@ -909,6 +913,19 @@ TEST_P(refused_call, ends_within_its_cpu_bound_as_the_table_says) {
   std::printf("%ld runs, at most %ld ticks of CPU each\n", runs, most_ticks);
 }
 
+class refused_call : public ::testing::TestWithParam<case_param> {};
+
+TEST_P(refused_call, ends_within_its_cpu_bound_as_the_table_says) {
+  check_refusals(GetParam(), row_of(GetParam().call)->errors);
+}
+
+// A write that takes no byte and sets no error is a failed write, as the
+// row's other refusals: tried again, it could take none for ever, and an
+// error number left over from an earlier call says nothing about it.
+class write_taking_nothing : public ::testing::TestWithParam<case_param> {};
+
+TEST_P(write_taking_nothing, is_a_failed_write) { check_refusals(GetParam(), {0}); }
+
 std::vector<case_param> every_row_in_every_scenario() {
   std::vector<case_param> params;
   for (const auto& row : refusal_table()) {
@@ -922,6 +939,15 @@ std::string param_name(const ::testing::TestParamInfo<case_param>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(table, refused_call, ::testing::ValuesIn(every_row_in_every_scenario()), param_name);
+
+std::vector<case_param> write_in_every_scenario() {
+  std::vector<case_param> params;
+  for (const auto& s : scenarios()) params.push_back({"write", s.name});
+  return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(table, write_taking_nothing, ::testing::ValuesIn(write_in_every_scenario()),
+                         param_name);
 
 // Every call a scenario makes has its row, so that a new call is judged
 // before it is taken as harmless; and each scenario is what it says.

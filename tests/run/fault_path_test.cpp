@@ -138,17 +138,21 @@ TEST(fault_path, a_fault_in_the_finalization_after_an_error_is_a_program_error) 
 
 // A second fault while the first is handled, here in the line end of the
 // handler's finalization, ends the run at once: status 1, nothing more
-// written.
+// written. Also after a first fault whose address test found the byte
+// 4096 above readable: the probe leaves nothing behind for the second.
 TEST(fault_path, a_fault_on_the_fault_path_ends_the_run_at_once) {
-  EXPECT_EXIT(
-      {
-        fake_stream in;
-        faulting_terminator out;
-        start(in, out);
-        put("x");
-        commit_fault("null_read");
-      },
-      ExitedWithCode(1), Eq(""));
+  for (const char* first : {"null_read", "guarded_read"}) {
+    EXPECT_EXIT(
+        {
+          fake_stream in;
+          faulting_terminator out;
+          start(in, out);
+          put("x");
+          commit_fault(first);
+        },
+        ExitedWithCode(1), Eq(""))
+        << first;
+  }
 }
 
 TEST(fault_path, a_write_failure_on_the_fault_path_is_a_program_error) {

@@ -7,12 +7,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "commit_fault.h"
 #include "console/integer_reader.h"
 #include "console/text_output.h"
 #include "failure/exception_data.h"
@@ -141,6 +143,43 @@ TEST_F(failure_path, report_skips_carriage_returns) {
       },
       ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "ab")));
 }
+
+// Run at the normal exit, after the report.
+void witness_the_exit() { to_stderr("exit handlers ran\n"); }
+
+TEST_F(failure_path, an_error_in_the_programs_frame_ends_through_the_normal_exit) {
+  EXPECT_EXIT(
+      {
+        (void)std::atexit(witness_the_exit);
+        fake_stream input("x\n");
+        start(&input);
+        (void)get();
+      },
+      ExitedWithCode(1),
+      Eq(report("QEL.IO_EXCEPTIONS.DATA_ERROR", "a-tiinio:89 instantiated at a-inteio:18") +
+         "exit handlers ran\n"));
+}
+
+// The sanitizers take the faults before the program's handler does.
+#ifndef VELMORICK_SANITIZED
+void fault_at_exit() { commit_fault("null_read"); }
+
+// A fault while the normal exit runs its handlers is reported and ends the
+// run at once: the exit is not run again from inside itself, so the
+// handler registered before the faulting one (which would run after it)
+// never runs.
+TEST_F(failure_path, a_fault_while_the_normal_exit_runs_ends_the_run_at_once) {
+  EXPECT_EXIT(
+      {
+        install_SEH_handler();
+        start();
+        (void)std::atexit(witness_the_exit);
+        (void)std::atexit(fault_at_exit);
+        std::exit(0);
+      },
+      ExitedWithCode(1), Eq(report("PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION")));
+}
+#endif
 
 // A fault signal that another process or thread sends, with a code below
 // zero, is no processor fault: the run ends as for any unnamed signal.

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -159,6 +160,37 @@ TEST_F(with_the_fault_handler, its_stack_has_a_guard_page_below) {
   EXPECT_EQ(protection_at(lowest), "rw-p");
   EXPECT_EQ(protection_at(lowest + stack.ss_size - 1), "rw-p");
   EXPECT_EQ(protection_at(lowest - 1), "---p");
+}
+
+// Leaves the stack below the caller full of set bits, as earlier calls may.
+[[gnu::noinline]] void fill_the_stack_below() {
+  volatile unsigned char used[16 * 1024];
+  for (auto& byte : used) byte = 0xff;
+}
+
+// The handler unblocks the fault signals that a parent may have left
+// blocked, and only those: whatever the stack held before, every other
+// signal the parent blocked stays blocked.
+TEST(fault_handler_install, unblocks_the_fault_signals_only) {
+  constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+  struct sigaction saved[std::size(fault_signals)]{};
+  for (std::size_t i = 0; i < std::size(fault_signals); ++i) sigaction(fault_signals[i], nullptr, &saved[i]);
+  sigset_t all;
+  sigset_t before;
+  sigset_t after;
+  sigfillset(&all);
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &all, &before), 0);
+  fill_the_stack_below();
+  install_SEH_handler();
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &before, &after), 0);
+  for (std::size_t i = 0; i < std::size(fault_signals); ++i) sigaction(fault_signals[i], &saved[i], nullptr);
+
+  for (int signo = 1; signo < NSIG; ++signo) {
+    if (signo == SIGKILL || signo == SIGSTOP || sigismember(&all, signo) != 1) continue;  // never blocked
+    const bool fault =
+        std::find(std::begin(fault_signals), std::end(fault_signals), signo) != std::end(fault_signals);
+    EXPECT_EQ(sigismember(&after, signo), fault ? 0 : 1) << "signal " << signo;
+  }
 }
 
 TEST(floating_point, reset_masks_every_exception) {
