@@ -344,6 +344,8 @@ bool retried_for_ever(int error) { return error == EINTR || error == EAGAIN; }
 // The CPU bound of one run, strace's time and the program's each: a run
 // takes a few hundredths of a second.
 constexpr rlim_t cpu_seconds = 1;
+// The most strace may write of one run.
+constexpr rlim_t log_bytes = 16 << 20;
 // A run that sleeps for ever, however busy the machine.
 constexpr int wall_seconds = 120;
 
@@ -486,8 +488,12 @@ traced_run run_traced(const scenario& s, const std::vector<std::string>& strace_
     ::signal(SIGPIPE, SIG_DFL);
     const rlimit cpu{cpu_seconds, cpu_seconds + 1};
     const rlimit no_core{0, 0};
+    // strace's log of a run is a few kilobytes; a run that spins would
+    // fill the disk with it before its CPU bound ends it.
+    const rlimit log_size{log_bytes, log_bytes};
     ::setrlimit(RLIMIT_CPU, &cpu);
     ::setrlimit(RLIMIT_CORE, &no_core);
+    ::setrlimit(RLIMIT_FSIZE, &log_size);
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
