@@ -177,16 +177,19 @@ TEST(fault_handler_install, unblocks_the_fault_signals_only) {
   for (std::size_t i = 0; i < std::size(fault_signals); ++i) sigaction(fault_signals[i], nullptr, &saved[i]);
   sigset_t all;
   sigset_t before;
+  sigset_t blocked;
   sigset_t after;
   sigfillset(&all);
   ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &all, &before), 0);
+  // What took: qemu-user keeps the last two real-time signals for itself.
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &blocked), 0);
   fill_the_stack_below();
   install_SEH_handler();
   ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &before, &after), 0);
   for (std::size_t i = 0; i < std::size(fault_signals); ++i) sigaction(fault_signals[i], &saved[i], nullptr);
 
   for (int signo = 1; signo < NSIG; ++signo) {
-    if (signo == SIGKILL || signo == SIGSTOP || sigismember(&all, signo) != 1) continue;  // never blocked
+    if (sigismember(&blocked, signo) != 1) continue;  // never blocked (SIGKILL, SIGSTOP)
     const bool fault =
         std::find(std::begin(fault_signals), std::end(fault_signals), signo) != std::end(fault_signals);
     EXPECT_EQ(sigismember(&after, signo), fault ? 0 : 1) << "signal " << signo;
