@@ -49,14 +49,14 @@ void report(const exception_occurrence& occurrence) {
 void to_stderr(std::string_view text) {
   // The platform's standard error itself, not the console's record of it,
   // and past any library stream: this also runs in the fault handler.
-  platform_stream& channel = *platform_standard_streams().error;
+  platform_stream* const channel = platform_standard_streams().error;
   char block[report_capacity];
   while (!text.empty()) {
     std::size_t n = 0;
     for (; !text.empty() && n < sizeof block; text.remove_prefix(1)) {
       if (text.front() != '\r') block[n++] = text.front();
     }
-    if (n > 0 && !channel.write_direct(block, n)) return;
+    if (n > 0 && !channel->write_direct(block, n)) return;
   }
 }
 
